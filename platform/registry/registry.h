@@ -6,7 +6,15 @@
 // Strings are UTF-16 (char16_t) as in the W functions of Windows; REG_SZ data is stored and returned as UTF-16
 // bytes including the terminating zero, exactly as RegQueryValueEx returns them on Windows.
 // Location: $PLATFORM_REGISTRY when set (the path of the file), else $XDG_CONFIG_HOME (or ~/.config) +
-// "/platform/registry.db". The variable is read again whenever it changes, so each test can use a file of its own.
+// "/platform/registry.db" (the folder is created). The location is looked up again whenever a predefined root is
+// used, so a changed variable (each test sets its own file) takes effect at once; a key opened earlier stays on the
+// file it was opened in until it is closed. A child process made by fork() must open its own keys.
+//
+// Names of keys and values are compared without regard to case, one UTF-16 unit at a time through the Unicode
+// simple upper-case mapping (non-ASCII letters included), and are kept as first written. Each call is one SQLite
+// transaction; several processes may use the file at once (writers wait for each other up to a busy timeout).
+// A file that is corrupt or not a registry gives ERROR_BADDB, one that cannot be opened ERROR_CANTOPEN; the file
+// is then left untouched, a line goes to stderr (once per file and process) and registryLastError() tells why.
 
 #include "platform/wintypes.h"
 
@@ -36,6 +44,7 @@ constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_OUTOFMEMORY = 14;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_BAD_PATHNAME = 161;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_KEY_DELETED = 1018;
@@ -65,7 +74,8 @@ LONG RegCloseKey(HKEY key);
 LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 // data may be null to ask for the size; ERROR_MORE_DATA with *size set when the buffer is too small.
 LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-// nameLength in characters, in: buffer size including the zero, out: length without it.
+// nameLength in characters, in: buffer size including the zero, out: length without it (unchanged on
+// ERROR_MORE_DATA). Subkeys are listed in case-insensitive alphabetical order, values in the order first written.
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR cls,
                   LPDWORD clsLength, void* lastWriteTime);
 LONG RegEnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
@@ -76,7 +86,16 @@ LONG RegQueryInfoKey(HKEY key, LPWSTR cls, LPDWORD clsLength, LPDWORD reserved, 
 LONG RegDeleteValue(HKEY key, LPCWSTR valueName);
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED otherwise, as Windows).
 LONG RegDeleteKey(HKEY key, LPCWSTR subKey);
-// Deletes a key with everything below it; subKey null or empty deletes what lies below key itself.
+// Deletes a key with everything below it; subKey null or empty deletes the values and subkeys of key itself and
+// keeps key.
 LONG RegDeleteTree(HKEY key, LPCWSTR subKey);
 
 } // extern "C"
+
+#include <string>
+
+// Why the last failing registry call of this thread failed (file, SQLite's reason); meaningful right after a call
+// returned an error other than ERROR_FILE_NOT_FOUND.
+std::string registryLastError();
+// The file the predefined roots use right now.
+std::string registryFilePath();

@@ -1,0 +1,646 @@
+#include "platform/registry/registry.h"
+
+#include "platform/registry/RegDatabase.h"
+#include "platform/registry/utf.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
+constexpr REGSAM kDeleteAccess = 0x10000;
+constexpr REGSAM kAnyWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | kDeleteAccess;
+
+// The failure behind an error code, for registryLastError().
+thread_local std::string t_lastError;
+
+LONG failWith(LONG code, std::string text)
+{
+    t_lastError = std::move(text);
+    return code;
+}
+
+struct OpenKey {
+    std::shared_ptr<RegDatabase> db;
+    std::int64_t id = 0;
+    REGSAM sam = 0;
+};
+
+// Process-wide state of the stand-in: open handles and the connection of the current file. It is made when the
+// library is loaded and freed by the library's own finaliser, which runs after every C++ static destructor (at
+// exit) and after the modules that depend on the library (dlclose), so keys closed by static destructors of
+// other modules still find it; connections are then closed and their journals folded into the file.
+struct RegistryState {
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, OpenKey> handles;
+    std::uintptr_t nextHandle = 0x10000;
+    std::shared_ptr<RegDatabase> current;
+    pid_t currentPid = 0;
+    dev_t currentDevice = 0;
+    ino_t currentInode = 0;
+    std::set<std::string> reported;
+};
+
+RegistryState* g_state = nullptr;
+
+__attribute__((constructor)) void createState()
+{
+    if (!g_state)
+        g_state = new RegistryState;
+}
+
+__attribute__((destructor)) void destroyState()
+{
+    delete g_state;
+    g_state = nullptr;
+}
+
+RegistryState& state()
+{
+    // Only a finaliser of another library running after ours gets here without state; it gets a fresh one.
+    if (!g_state)
+        g_state = new RegistryState;
+    return *g_state;
+}
+
+std::string defaultLocation()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = ".config";
+    return base + "/platform/registry.db";
+}
+
+std::string currentLocation()
+{
+    if (const char* path = std::getenv("PLATFORM_REGISTRY"); path && *path)
+        return path;
+    return defaultLocation();
+}
+
+// A storage failure: once per file and process on stderr, since a broken registry must not go unnoticed even by
+// callers that only see "value missing"; always in registryLastError().
+LONG storageFailure(RegistryState& s, const std::string& path, const SqliteError& e, bool writing)
+{
+    LONG code;
+    const char* kind;
+    switch (e.code() & 0xFF) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR: // only our own fixed statements run: a prepare error means the tables are not ours
+        code = ERROR_BADDB;
+        kind = "the registry file is damaged or not a registry";
+        break;
+    case SQLITE_CANTOPEN:
+        code = ERROR_CANTOPEN;
+        kind = "the registry file cannot be opened";
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        code = ERROR_ACCESS_DENIED;
+        kind = "the registry file cannot be written";
+        break;
+    case SQLITE_NOMEM:
+        code = ERROR_OUTOFMEMORY;
+        kind = "out of memory";
+        break;
+    default:
+        code = writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+        kind = writing ? "the registry file cannot be written" : "the registry file cannot be read";
+        break;
+    }
+    std::string text = std::string(kind) + ": " + path + ": " + e.what();
+    if ((code == ERROR_BADDB || code == ERROR_CANTOPEN) && s.reported.insert(path).second)
+        std::fprintf(stderr, "registry: %s\n", text.c_str());
+    return failWith(code, std::move(text));
+}
+
+// The database of the current location, opened anew when the location changed, the file was replaced or
+// removed, or this is a child process that inherited the connection through fork(). Caller holds the lock.
+std::shared_ptr<RegDatabase> currentDatabase(RegistryState& s, std::string& path)
+{
+    path = currentLocation();
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (s.current && s.current->path() == path && s.currentPid == getpid() && exists &&
+        st.st_dev == s.currentDevice && st.st_ino == s.currentInode)
+        return s.current;
+    s.current.reset();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            throw SqliteError(SQLITE_CANTOPEN, "cannot create the folder " + folder.string() + ": " + ec.message());
+    }
+    auto db = std::make_shared<RegDatabase>(path);
+    if (::stat(path.c_str(), &st) != 0)
+        throw SqliteError(SQLITE_CANTOPEN, "the file vanished while it was opened");
+    s.current = db;
+    s.currentPid = getpid();
+    s.currentDevice = st.st_dev;
+    s.currentInode = st.st_ino;
+    return db;
+}
+
+std::optional<std::int64_t> rootId(HKEY key)
+{
+    if (key == HKEY_CLASSES_ROOT)
+        return RegDatabase::kClassesRoot;
+    if (key == HKEY_CURRENT_USER)
+        return RegDatabase::kCurrentUser;
+    if (key == HKEY_LOCAL_MACHINE)
+        return RegDatabase::kLocalMachine;
+    return std::nullopt;
+}
+
+// The key behind a handle; for a predefined root, the root of the current file.
+struct Target {
+    OpenKey key;
+    bool root = false;
+};
+
+LONG resolve(RegistryState& s, HKEY key, Target& out, std::string& path)
+{
+    if (auto id = rootId(key)) {
+        out.key.db = currentDatabase(s, path);
+        out.key.id = *id;
+        out.key.sam = KEY_ALL_ACCESS;
+        out.root = true;
+        return ERROR_SUCCESS;
+    }
+    const auto it = s.handles.find(reinterpret_cast<std::uintptr_t>(key));
+    if (it == s.handles.end())
+        return failWith(ERROR_INVALID_HANDLE, "not an open registry key");
+    out.key = it->second;
+    path = out.key.db->path();
+    return ERROR_SUCCESS;
+}
+
+HKEY newHandle(RegistryState& s, const OpenKey& key)
+{
+    std::uintptr_t value = s.nextHandle;
+    s.nextHandle += 4;
+    // Far below the predefined roots (0x...80000000) for any realistic number of opens.
+    s.handles.emplace(value, key);
+    return reinterpret_cast<HKEY>(value);
+}
+
+bool validName(std::u16string_view name, std::size_t maxLength)
+{
+    return name.size() <= maxLength && isValidUtf16(name);
+}
+
+std::u16string_view view(LPCWSTR text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+// Splits "a\b\c" into its names; one trailing separator is tolerated, an empty name inside is not.
+LONG splitPath(LPCWSTR subKey, std::vector<std::u16string_view>& parts)
+{
+    std::u16string_view path = view(subKey);
+    if (!path.empty() && path.back() == u'\\')
+        path.remove_suffix(1);
+    if (path.empty())
+        return ERROR_SUCCESS;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = path.find(u'\\', start);
+        const std::u16string_view part = path.substr(start, end == std::u16string_view::npos ? end : end - start);
+        if (part.empty())
+            return failWith(ERROR_BAD_PATHNAME, "empty key name in a registry path");
+        if (!validName(part, kMaxKeyNameLength))
+            return failWith(ERROR_INVALID_PARAMETER, "key name too long or not valid UTF-16");
+        parts.push_back(part);
+        if (end == std::u16string_view::npos)
+            return ERROR_SUCCESS;
+        start = end + 1;
+    }
+}
+
+LONG checkValueName(std::u16string_view name)
+{
+    if (!validName(name, kMaxValueNameLength))
+        return failWith(ERROR_INVALID_PARAMETER, "value name too long or not valid UTF-16");
+    return ERROR_SUCCESS;
+}
+
+LONG keyDeleted()
+{
+    return failWith(ERROR_KEY_DELETED, "the key was deleted");
+}
+
+LONG accessDenied(const char* why)
+{
+    return failWith(ERROR_ACCESS_DENIED, why);
+}
+
+// Runs one registry call under the process lock, turning storage errors into Windows codes.
+template <class F>
+LONG guarded(bool writing, F&& body)
+{
+    RegistryState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::string path;
+    try {
+        return body(s, path);
+    } catch (const SqliteError& e) {
+        if (path.empty())
+            path = currentLocation();
+        return storageFailure(s, path, e, writing);
+    } catch (const std::bad_alloc&) {
+        return failWith(ERROR_OUTOFMEMORY, "out of memory");
+    } catch (const std::exception& e) {
+        return failWith(writing ? ERROR_CANTWRITE : ERROR_CANTREAD, e.what());
+    }
+}
+
+// Copies bytes to a caller's buffer with RegQueryValueEx's size protocol.
+LONG copyData(const std::vector<std::uint8_t>& data, LPBYTE buffer, LPDWORD size)
+{
+    if (buffer && !size)
+        return failWith(ERROR_INVALID_PARAMETER, "data buffer without size");
+    if (!size)
+        return ERROR_SUCCESS;
+    const auto needed = static_cast<DWORD>(data.size());
+    if (buffer) {
+        if (*size < needed) {
+            *size = needed;
+            return failWith(ERROR_MORE_DATA, "buffer too small");
+        }
+        if (needed)
+            std::memcpy(buffer, data.data(), needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+// Copies a name with the enumeration functions' length protocol (characters, zero included on input).
+LONG copyName(const std::u16string& name, LPWSTR buffer, LPDWORD length)
+{
+    if (!buffer || !length)
+        return failWith(ERROR_INVALID_PARAMETER, "name buffer missing");
+    if (name.size() + 1 > *length)
+        return failWith(ERROR_MORE_DATA, "name buffer too small");
+    std::memcpy(buffer, name.data(), name.size() * sizeof(char16_t));
+    buffer[name.size()] = 0;
+    *length = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+void clearClass(LPWSTR cls, LPDWORD clsLength)
+{
+    if (cls && clsLength && *clsLength > 0)
+        cls[0] = 0;
+    if (clsLength)
+        *clsLength = 0;
+}
+
+void clearFileTime(void* fileTime)
+{
+    // FILETIME is two DWORDs; write times are not kept.
+    if (fileTime)
+        std::memset(fileTime, 0, 2 * sizeof(DWORD));
+}
+
+// Walks parts below start; nullopt when a name is missing.
+std::optional<std::int64_t> walk(RegDatabase& db, std::int64_t start, const std::vector<std::u16string_view>& parts)
+{
+    std::int64_t id = start;
+    for (const auto part : parts) {
+        const auto child = db.findChild(id, part);
+        if (!child)
+            return std::nullopt;
+        id = *child;
+    }
+    return id;
+}
+
+} // namespace
+
+std::string registryLastError()
+{
+    return t_lastError;
+}
+
+std::string registryFilePath()
+{
+    return currentLocation();
+}
+
+extern "C" {
+
+LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, void*, PHKEY result,
+                    LPDWORD disposition)
+{
+    if (!result)
+        return failWith(ERROR_INVALID_PARAMETER, "no result pointer");
+    *result = nullptr;
+    std::vector<std::u16string_view> parts;
+    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, true);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        std::int64_t id = t.key.id;
+        bool created = false;
+        for (const auto part : parts) {
+            if (const auto child = db.findChild(id, part)) {
+                id = *child;
+                continue;
+            }
+            if (!created && !(t.key.sam & KEY_CREATE_SUB_KEY))
+                return accessDenied("the key was opened without the right to create subkeys");
+            id = db.createChild(id, part);
+            created = true;
+        }
+        tx.commit();
+        *result = newHandle(s, OpenKey{t.key.db, id, sam});
+        if (disposition)
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM sam, PHKEY result)
+{
+    if (!result)
+        return failWith(ERROR_INVALID_PARAMETER, "no result pointer");
+    *result = nullptr;
+    std::vector<std::u16string_view> parts;
+    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, false);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto id = walk(db, t.key.id, parts);
+        if (!id)
+            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
+        tx.commit();
+        *result = newHandle(s, OpenKey{t.key.db, *id, sam});
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (rootId(key))
+        return ERROR_SUCCESS;
+    RegistryState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.handles.erase(reinterpret_cast<std::uintptr_t>(key)) == 0)
+        return failWith(ERROR_INVALID_HANDLE, "not an open registry key");
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
+{
+    if (const LONG rc = checkValueName(view(valueName)); rc != ERROR_SUCCESS)
+        return rc;
+    if (!data && size)
+        return failWith(ERROR_INVALID_PARAMETER, "no data for a non-zero size");
+    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (!(t.key.sam & KEY_SET_VALUE))
+            return accessDenied("the key was opened without the right to set values");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, true);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        db.setValue(t.key.id, view(valueName), type, data, size);
+        tx.commit();
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (data && !size)
+        return failWith(ERROR_INVALID_PARAMETER, "data buffer without size");
+    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (!(t.key.sam & KEY_QUERY_VALUE))
+            return accessDenied("the key was opened without the right to query values");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, false);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto value = db.findValue(t.key.id, view(valueName));
+        tx.commit();
+        if (!value)
+            return failWith(ERROR_FILE_NOT_FOUND, "no such value");
+        if (type)
+            *type = value->type;
+        return copyData(value->data, data, size);
+    });
+}
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR cls, LPDWORD clsLength,
+                  void* lastWriteTime)
+{
+    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (!(t.key.sam & KEY_ENUMERATE_SUB_KEYS))
+            return accessDenied("the key was opened without the right to list subkeys");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, false);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto child = db.childNameAt(t.key.id, index);
+        tx.commit();
+        if (!child)
+            return failWith(ERROR_NO_MORE_ITEMS, "no more subkeys");
+        if (const LONG rc = copyName(*child, name, nameLength); rc != ERROR_SUCCESS)
+            return rc;
+        clearClass(cls, clsLength);
+        clearFileTime(lastWriteTime);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type, LPBYTE data,
+                  LPDWORD dataSize)
+{
+    if (data && !dataSize)
+        return failWith(ERROR_INVALID_PARAMETER, "data buffer without size");
+    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (!(t.key.sam & KEY_QUERY_VALUE))
+            return accessDenied("the key was opened without the right to query values");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, false);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto value = db.valueAt(t.key.id, index);
+        tx.commit();
+        if (!value)
+            return failWith(ERROR_NO_MORE_ITEMS, "no more values");
+        if (const LONG rc = copyName(value->name, name, nameLength); rc != ERROR_SUCCESS)
+            return rc;
+        if (type)
+            *type = value->type;
+        return copyData(value->data, data, dataSize);
+    });
+}
+
+LONG RegQueryInfoKey(HKEY key, LPWSTR cls, LPDWORD clsLength, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLen,
+                     LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
+                     LPDWORD securityDescriptor, void* lastWriteTime)
+{
+    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (!(t.key.sam & KEY_QUERY_VALUE))
+            return accessDenied("the key was opened without the right to query values");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, false);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto children = db.childNames(t.key.id);
+        const auto rows = db.values(t.key.id);
+        tx.commit();
+        DWORD longestChild = 0;
+        for (const auto& child : children)
+            longestChild = std::max(longestChild, static_cast<DWORD>(child.size()));
+        DWORD longestName = 0;
+        DWORD largestData = 0;
+        for (const auto& row : rows) {
+            longestName = std::max(longestName, static_cast<DWORD>(row.name.size()));
+            largestData = std::max(largestData, static_cast<DWORD>(row.data.size()));
+        }
+        clearClass(cls, clsLength);
+        if (subKeys)
+            *subKeys = static_cast<DWORD>(children.size());
+        if (maxSubKeyLen)
+            *maxSubKeyLen = longestChild;
+        if (maxClassLen)
+            *maxClassLen = 0;
+        if (values)
+            *values = static_cast<DWORD>(rows.size());
+        if (maxValueNameLen)
+            *maxValueNameLen = longestName;
+        if (maxValueLen)
+            *maxValueLen = largestData;
+        if (securityDescriptor)
+            *securityDescriptor = 0;
+        clearFileTime(lastWriteTime);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteValue(HKEY key, LPCWSTR valueName)
+{
+    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (!(t.key.sam & KEY_SET_VALUE))
+            return accessDenied("the key was opened without the right to set values");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, true);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        if (!db.deleteValue(t.key.id, view(valueName)))
+            return failWith(ERROR_FILE_NOT_FOUND, "no such value");
+        tx.commit();
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteKey(HKEY key, LPCWSTR subKey)
+{
+    if (!subKey)
+        return failWith(ERROR_INVALID_PARAMETER, "no subkey name");
+    std::vector<std::u16string_view> parts;
+    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (parts.empty() && t.root)
+            return accessDenied("a hive cannot be deleted");
+        if (parts.empty() && !(t.key.sam & kAnyWriteAccess))
+            return accessDenied("the key was opened for reading only");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, true);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto id = walk(db, t.key.id, parts);
+        if (!id)
+            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
+        if (db.childCount(*id) != 0)
+            return accessDenied("the key has subkeys");
+        db.deleteTree(*id, true);
+        tx.commit();
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteTree(HKEY key, LPCWSTR subKey)
+{
+    std::vector<std::u16string_view> parts;
+    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (parts.empty() && !(t.key.sam & kAnyWriteAccess))
+            return accessDenied("the key was opened for reading only");
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, true);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        const auto id = walk(db, t.key.id, parts);
+        if (!id)
+            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
+        db.deleteTree(*id, !parts.empty());
+        tx.commit();
+        return ERROR_SUCCESS;
+    });
+}
+
+} // extern "C"
