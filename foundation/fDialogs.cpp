@@ -1,0 +1,149 @@
+#include "foundation/fDialogs.h"
+
+#include "foundation/ModuleProfile.h"
+#include "foundation/fAppLogInt.h"
+#include "foundation/fDialogs_p.h"
+#include "foundation/fSystem.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_dispatcherLock;
+std::atomic<TMsgDlgDispatcher*> g_dispatcher{nullptr};
+
+// Owns the dispatcher until the module unloads; a box asked for after that goes straight to the screen.
+struct DispatcherOwner {
+    std::unique_ptr<TMsgDlgDispatcher> dispatcher;
+    ~DispatcherOwner() { g_dispatcher.store(nullptr); }
+} g_dispatcherOwner;
+std::atomic<TMsgDlgTranslator> g_translator{nullptr};
+
+QString translated(const QString& pText)
+{
+    const TMsgDlgTranslator translator = g_translator.load();
+    return translator ? translator(pText) : pText;
+}
+
+QString captionOr(const QString& pCaption, const char* pWord)
+{
+    if (!pCaption.isEmpty())
+        return pCaption;
+    const QString title = moduleAppTitle();
+    return pWord ? title + QStringLiteral(" - ") + translated(QString::fromLatin1(pWord)) : title;
+}
+
+// Offers the request to the listeners; shows the box when none handles it.
+int askListenersOrShow(const QString& pText, const QString& pCaption, int pFlags)
+{
+    if (TMsgDlgDispatcher* dispatcher = g_dispatcher.load()) {
+        TMsgDlgRec request{pCaption, pText, pFlags, 0};
+        if (dispatcher->callDispProcs(&request))
+            return request.Result;
+    }
+    return syncMessageBox(pText, pCaption, pFlags);
+}
+
+bool verbose()
+{
+    return isAppLogEnabled() && getDebugLevel() > 90;
+}
+
+} // namespace
+
+TMsgDlgDispatcher* getMsgDlgDispatcher()
+{
+    if (TMsgDlgDispatcher* dispatcher = g_dispatcher.load())
+        return dispatcher;
+    std::lock_guard lock(g_dispatcherLock);
+    if (!g_dispatcherOwner.dispatcher) {
+        g_dispatcherOwner.dispatcher = std::make_unique<TMsgDlgDispatcher>();
+        g_dispatcher.store(g_dispatcherOwner.dispatcher.get());
+    }
+    return g_dispatcherOwner.dispatcher.get();
+}
+
+void setMsgDlgTranslator(TMsgDlgTranslator pTranslator)
+{
+    g_translator.store(pTranslator);
+}
+
+void showInfo(const QString& pText, int pFlags, const QString& pCaption)
+{
+    const int flags = pFlags | MB_ICONINFORMATION;
+    askListenersOrShow(pText, captionOr(pCaption, "Information"), flags);
+    if (verbose())
+        appLogCall({pText, pFlags}, omtInfo);
+}
+
+bool askOkCancel(const QString& pText, int pFlags, const QString& pCaption)
+{
+    const int flags = pFlags | MB_OKCANCEL | MB_ICONQUESTION;
+    const bool answer = askListenersOrShow(pText, captionOr(pCaption, nullptr), flags) == IDOK;
+    if (verbose())
+        appLogCallRes({pText, pFlags}, {answer}, omtQuestion);
+    return answer;
+}
+
+bool askYesNo(const QString& pText, int pFlags, const QString& pCaption)
+{
+    const int flags = pFlags | MB_YESNO | MB_ICONQUESTION;
+    const bool answer = askListenersOrShow(pText, captionOr(pCaption, nullptr), flags) == IDYES;
+    if (verbose())
+        appLogCallRes({pText, pFlags}, {answer}, omtQuestion);
+    return answer;
+}
+
+int showError(const QString& pText, int pFlags, const QString& pCaption)
+{
+    const int button = askListenersOrShow(pText, captionOr(pCaption, "Error"), pFlags | MB_ICONERROR);
+    if (isAppLogEnabled() && (moduleProfile().ErrorBoxLogsAlways || getDebugLevel() > 90))
+        appLogCallRes({pText, pFlags}, {button}, omtError);
+    return button;
+}
+
+int showWarning(const QString& pText, int pFlags, const QString& pCaption)
+{
+    if (verbose())
+        appLogCallArg(pText, omtWarning);
+    return askListenersOrShow(pText, captionOr(pCaption, "Warning"), pFlags | MB_ICONWARNING);
+}
+
+int syncMessageBox(const QString& pText, const QString& pCaption, int pFlags)
+{
+    bool preferMainWindow = false;
+    int flags = pFlags;
+    if (moduleProfile().HasKeepOwnerFlag) {
+        preferMainWindow = (flags & MSGBOX_KEEP_OWNER) == 0;
+        flags &= ~MSGBOX_KEEP_OWNER;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !dialogs_detail::canShowBoxes())
+        return dialogs_detail::cancelAnswer(flags);
+    if (QThread::currentThread() == app->thread())
+        return dialogs_detail::showMessageBox(pText, pCaption, flags, preferMainWindow);
+
+    // Another thread: the box runs on the main thread while this one waits; a failure travels back.
+    int result = 0;
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            try {
+                result = dialogs_detail::showMessageBox(pText, pCaption, flags, preferMainWindow);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
+}
