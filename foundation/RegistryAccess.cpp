@@ -1,0 +1,318 @@
+#include "foundation/RegistryAccess.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+LPCWSTR wstr(const QString& pText)
+{
+    return reinterpret_cast<LPCWSTR>(pText.utf16());
+}
+
+QString fromW(const char16_t* pText, qsizetype pLength)
+{
+    return QString::fromUtf16(pText, pLength);
+}
+
+QString stripBackslashes(QString pPath)
+{
+    while (pPath.startsWith(u'\\'))
+        pPath.remove(0, 1);
+    while (pPath.endsWith(u'\\'))
+        pPath.chop(1);
+    return pPath;
+}
+
+} // namespace
+
+ERegistryException::ERegistryException(const QString& pMessage)
+    : std::runtime_error(pMessage.toStdString()), FMessage(pMessage)
+{
+}
+
+TRegistry::TRegistry(HKEY pRoot, REGSAM pAccess) : FRootKey(pRoot), FAccess(pAccess) {}
+
+TRegistry::~TRegistry() = default;
+
+void TRegistry::setRootKey(HKEY pRoot)
+{
+    if (pRoot == FRootKey)
+        return;
+    closeKey();
+    FRootKey = pRoot;
+}
+
+void TRegistry::closeKey()
+{
+    FCurrentKey.reset();
+    FCurrentPath.clear();
+}
+
+HKEY TRegistry::baseKey() const
+{
+    return FCurrentKey ? FCurrentKey.get() : FRootKey;
+}
+
+QString TRegistry::absolutePath(const QString& pKey) const
+{
+    if (pKey.startsWith(u'\\') || FCurrentPath.isEmpty())
+        return stripBackslashes(pKey);
+    const QString rel = stripBackslashes(pKey);
+    return rel.isEmpty() ? FCurrentPath : FCurrentPath + u'\\' + rel;
+}
+
+bool TRegistry::openKey(const QString& pKey, bool pCanCreate)
+{
+    // Always opened from the root with the absolute path, so the current path stays exact.
+    const QString path = absolutePath(pKey);
+    RegKey key;
+    LONG rc;
+    if (pCanCreate)
+        rc = RegCreateKeyEx(FRootKey, wstr(path), 0, nullptr, REG_OPTION_NON_VOLATILE, FAccess, nullptr, key.put(),
+                            nullptr);
+    else
+        rc = RegOpenKeyEx(FRootKey, wstr(path), 0, FAccess, key.put());
+    if (rc != ERROR_SUCCESS)
+        return false;
+    FCurrentKey = std::move(key);
+    FCurrentPath = path;
+    return true;
+}
+
+bool TRegistry::openKeyReadOnly(const QString& pKey)
+{
+    const QString path = absolutePath(pKey);
+    RegKey key;
+    if (RegOpenKeyEx(FRootKey, wstr(path), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return false;
+    FCurrentKey = std::move(key);
+    FCurrentPath = path;
+    return true;
+}
+
+bool TRegistry::keyExists(const QString& pKey) const
+{
+    RegKey key;
+    return RegOpenKeyEx(FRootKey, wstr(absolutePath(pKey)), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
+bool TRegistry::deleteKey(const QString& pKey)
+{
+    const QString path = absolutePath(pKey);
+    if (path.isEmpty())
+        return false; // never the whole root
+    if (!FCurrentPath.isEmpty()
+        && (FCurrentPath.compare(path, Qt::CaseInsensitive) == 0
+            || FCurrentPath.startsWith(path + u'\\', Qt::CaseInsensitive)))
+        closeKey(); // the current key goes with it
+    return RegDeleteTree(FRootKey, wstr(path)) == ERROR_SUCCESS;
+}
+
+bool TRegistry::valueExists(const QString& pName) const
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    return RegQueryValueEx(baseKey(), wstr(pName), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+}
+
+bool TRegistry::deleteValue(const QString& pName)
+{
+    return RegDeleteValue(baseKey(), wstr(pName)) == ERROR_SUCCESS;
+}
+
+void TRegistry::getValueNames(QStringList& pNames) const
+{
+    pNames.clear();
+    DWORD count = 0;
+    DWORD maxLen = 0;
+    if (RegQueryInfoKey(baseKey(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxLen, nullptr,
+                        nullptr, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    std::vector<char16_t> buf(maxLen + 1);
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(buf.size());
+        const LONG rc = RegEnumValue(baseKey(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            buf.resize(buf.size() * 2 + 64);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS)
+            break;
+        pNames.append(fromW(buf.data(), len));
+    }
+}
+
+void TRegistry::getKeyNames(QStringList& pNames) const
+{
+    pNames.clear();
+    DWORD count = 0;
+    DWORD maxLen = 0;
+    if (RegQueryInfoKey(baseKey(), nullptr, nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    std::vector<char16_t> buf(maxLen + 1);
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(buf.size());
+        const LONG rc = RegEnumKeyEx(baseKey(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            buf.resize(buf.size() * 2 + 64);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS)
+            break;
+        pNames.append(fromW(buf.data(), len));
+    }
+}
+
+bool TRegistry::hasSubKeys() const
+{
+    DWORD count = 0;
+    return RegQueryInfoKey(baseKey(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr)
+               == ERROR_SUCCESS
+        && count > 0;
+}
+
+bool TRegistry::readRaw(const QString& pName, DWORD& pType, QByteArray& pData) const
+{
+    DWORD size = 0;
+    if (RegQueryValueEx(baseKey(), wstr(pName), nullptr, &pType, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    for (;;) {
+        pData.resize(static_cast<qsizetype>(size));
+        DWORD got = size;
+        const LONG rc = RegQueryValueEx(baseKey(), wstr(pName), nullptr, &pType,
+                                        reinterpret_cast<LPBYTE>(pData.data()), &got);
+        if (rc == ERROR_MORE_DATA) { // changed between the two calls
+            size = got;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS)
+            return false;
+        pData.resize(static_cast<qsizetype>(got));
+        return true;
+    }
+}
+
+TRegDataType TRegistry::getDataType(const QString& pName) const
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueEx(baseKey(), wstr(pName), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return TRegDataType::rdUnknown;
+    switch (type) {
+    case REG_SZ:
+        return TRegDataType::rdString;
+    case REG_EXPAND_SZ:
+        return TRegDataType::rdExpandString;
+    case REG_DWORD:
+        return TRegDataType::rdInteger;
+    case REG_BINARY:
+        return TRegDataType::rdBinary;
+    default:
+        return TRegDataType::rdUnknown;
+    }
+}
+
+int TRegistry::getDataSize(const QString& pName) const
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueEx(baseKey(), wstr(pName), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<int>(size);
+}
+
+QString TRegistry::readString(const QString& pName) const
+{
+    DWORD type = 0;
+    QByteArray data;
+    if (!readRaw(pName, type, data))
+        return QString();
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(pName));
+    // Up to the first terminating zero, as the stored text may or may not carry one.
+    QString text = fromW(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
+}
+
+void TRegistry::writeData(const QString& pName, DWORD pType, const void* pData, DWORD pSize)
+{
+    if (RegSetValueEx(baseKey(), wstr(pName), 0, pType, static_cast<const BYTE*>(pData), pSize) != ERROR_SUCCESS)
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(pName));
+}
+
+void TRegistry::writeString(const QString& pName, const QString& pValue)
+{
+    writeData(pName, REG_SZ, pValue.utf16(), static_cast<DWORD>((pValue.size() + 1) * 2));
+}
+
+void TRegistry::writeExpandString(const QString& pName, const QString& pValue)
+{
+    writeData(pName, REG_EXPAND_SZ, pValue.utf16(), static_cast<DWORD>((pValue.size() + 1) * 2));
+}
+
+int TRegistry::readInteger(const QString& pName) const
+{
+    DWORD type = 0;
+    QByteArray data;
+    if (!readRaw(pName, type, data))
+        throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(pName));
+    if (type != REG_DWORD || data.size() != 4)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(pName));
+    DWORD value = 0;
+    std::memcpy(&value, data.constData(), 4);
+    return static_cast<int>(value);
+}
+
+bool TRegistry::readBool(const QString& pName) const
+{
+    return readInteger(pName) != 0;
+}
+
+void TRegistry::writeInteger(const QString& pName, int pValue)
+{
+    const DWORD value = static_cast<DWORD>(pValue);
+    writeData(pName, REG_DWORD, &value, sizeof value);
+}
+
+void TRegistry::writeBool(const QString& pName, bool pValue)
+{
+    writeInteger(pName, pValue ? 1 : 0);
+}
+
+QByteArray TRegistry::readBinaryData(const QString& pName) const
+{
+    DWORD type = 0;
+    QByteArray data;
+    if (!readRaw(pName, type, data))
+        return QByteArray();
+    if (type != REG_BINARY)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(pName));
+    return data;
+}
+
+void TRegistry::writeBinaryData(const QString& pName, const QByteArray& pData)
+{
+    writeData(pName, REG_BINARY, pData.constData(), static_cast<DWORD>(pData.size()));
+}
+
+QString TRegistry::rootKeyName(HKEY pRoot)
+{
+    if (pRoot == HKEY_CURRENT_USER)
+        return QStringLiteral("HKEY_CURRENT_USER");
+    if (pRoot == HKEY_LOCAL_MACHINE)
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    if (pRoot == HKEY_CLASSES_ROOT)
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    return QString();
+}
