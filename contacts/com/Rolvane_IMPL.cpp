@@ -1,0 +1,195 @@
+#include "contacts/com/Rolvane_IMPL.h"
+
+#include "contacts/com/DiscountReader.h"
+#include "contacts/com/Discount_IMPL.h"
+#include "contacts/com/TextMan_IMPL.h"
+#include "contacts/runtime/QtOpenFileDialog.h"
+#include "foundation/qzvGetText.h"
+#include "platform/com/Holders.h"
+#include "platform/com/Safecall.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+// The windows of the contact manager are not part of this build yet.
+constexpr char16_t kWindowsMissing[] = u"not available in this build";
+
+QString qstringOf(BSTR text)
+{
+    const std::u16string_view view = com::BStr::view(text);
+    return QString(reinterpret_cast<const QChar*>(view.data()), qsizetype(view.size()));
+}
+
+BSTR bstrOf(const QString& text)
+{
+    return com::BStr(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())))
+        .detach();
+}
+
+void requireOut(const void* out)
+{
+    if (!out)
+        throw com::EOleException(E_POINTER);
+}
+
+discount::ArticleIdentity articleOf(BSTR manufacturer, BSTR series, BSTR baseArticle, BSTR variantCode)
+{
+    return {qstringOf(manufacturer), qstringOf(series), qstringOf(baseArticle), qstringOf(variantCode)};
+}
+
+// Replaces an [in, out] VARIANT: what the caller passed in is freed first.
+void replaceVariant(VARIANT* target, com::SafeArrayHolder&& array)
+{
+    com::Variant value(std::move(array));
+    com::OleCheck(VariantClear(target));
+    value.detach(target);
+}
+
+} // namespace
+
+TRolvane::TRolvane() : FToday(&discount::today) {}
+
+TRolvane::~TRolvane() = default;
+
+com::ErrorSource TRolvane::errorSource()
+{
+    return {Rolvane::IID_IRolvane, Rolvane::kRolvaneProgID};
+}
+
+void TRolvane::setFileDialog(std::unique_ptr<rvln::IOpenFileDialog> pDialog)
+{
+    FFileDialog = std::move(pDialog);
+}
+
+void TRolvane::setToday(std::function<discount::DayNumber()> pToday)
+{
+    FToday = std::move(pToday);
+}
+
+std::int32_t TRolvane::showManagerGUI(VARIANT_BOOL /*pStandAlone*/)
+{
+    // No error channel but the thread's error object: -1 tells the caller to look there.
+    const HRESULT hr = com::comGuard(errorSource(), [&]() -> HRESULT {
+        throw std::runtime_error(com::utf16ToUtf8(kWindowsMissing));
+    });
+    return FAILED(hr) ? -1 : 1;
+}
+
+std::int32_t TRolvane::showSearchGUI(std::uint32_t /*pParentWindow*/, BSTR* pContactUID, VARIANT_BOOL* pResult)
+{
+    const HRESULT hr = com::comGuard(errorSource(), [&]() -> HRESULT {
+        requireOut(pContactUID);
+        requireOut(pResult);
+        FSearch = {};
+        *pContactUID = nullptr;
+        *pResult = VARIANT_FALSE;
+        throw std::runtime_error(com::utf16ToUtf8(kWindowsMissing));
+    });
+    return FAILED(hr) ? -1 : 0;
+}
+
+HRESULT TRolvane::readDiscounts(BSTR pContactUID, BSTR pArticleManufacturerID, BSTR pArticleSeriesID,
+                                BSTR pBaseArticleNumber, BSTR pArticleVariantCode, VARIANT* pDiscount)
+{
+    return com::comGuard(errorSource(), [&] {
+        requireOut(pDiscount);
+        const QList<discount::DiscountLine> lines = discount::readCustomerDiscounts(
+            FActiveDB, qstringOf(pContactUID),
+            articleOf(pArticleManufacturerID, pArticleSeriesID, pBaseArticleNumber, pArticleVariantCode), FToday());
+        com::Variant(makeDiscountArray(lines)).detach(pDiscount);
+    });
+}
+
+HRESULT TRolvane::readVendorDiscounts(BSTR pArticleManufacturerID, BSTR pArticleSeriesID, BSTR pBaseArticleNumber,
+                                      BSTR pArticleVariantCode, VARIANT* pDiscount)
+{
+    return com::comGuard(errorSource(), [&] {
+        requireOut(pDiscount);
+        const QList<discount::DiscountLine> lines = discount::readVendorDiscounts(
+            FActiveDB, articleOf(pArticleManufacturerID, pArticleSeriesID, pBaseArticleNumber, pArticleVariantCode),
+            FToday());
+        com::Variant(makeDiscountArray(lines)).detach(pDiscount);
+    });
+}
+
+HRESULT TRolvane::selectActiveDB(BSTR pDBName)
+{
+    return com::comGuard(errorSource(), [&] {
+        FActiveDB = qstringOf(pDBName);
+        if (QFileInfo(FActiveDB).isFile())
+            return;
+        // No initial folder: the given path names nothing that exists.
+        QString chosen;
+        if (FFileDialog) {
+            if (rvln::chooseDatabaseFile(chosen, *FFileDialog))
+                FActiveDB = chosen;
+            return;
+        }
+        // A caller without a user interface (no QApplication) has nothing to show: the choice counts as cancelled.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || !app->inherits("QApplication"))
+            return;
+        rvln::TQtOpenFileDialog dialog;
+        if (rvln::chooseDatabaseFile(chosen, dialog))
+            FActiveDB = chosen;
+    });
+}
+
+HRESULT TRolvane::getActiveDB(BSTR* Result)
+{
+    return com::comGuard(errorSource(), [&] {
+        requireOut(Result);
+        *Result = bstrOf(FActiveDB);
+    });
+}
+
+HRESULT TRolvane::getTextManager(Rolvane::ITextManager** Result)
+{
+    return com::comGuard(errorSource(), [&] {
+        requireOut(Result);
+        *Result = nullptr;
+        com::ComPtr<TTextManager> manager = com::make<TTextManager>();
+        manager->openTextDatabase(FActiveDB);
+        *Result = manager.detach();
+    });
+}
+
+HRESULT TRolvane::setGUILanguage(BSTR pLang)
+{
+    return com::comGuard(errorSource(), [&] { useLanguage(qstringOf(pLang)); });
+}
+
+HRESULT TRolvane::readContactData(VARIANT* pData, VARIANT_BOOL* Result)
+{
+    return readTypedContactData(Rolvane::atNone, pData, Result);
+}
+
+HRESULT TRolvane::readTypedContactData(Rolvane::AddressType pType, VARIANT* pData, VARIANT_BOOL* Result)
+{
+    return com::comGuard(errorSource(), [&] {
+        requireOut(pData);
+        requireOut(Result);
+        *Result = VARIANT_FALSE;
+        const contactdata::ContactData data = contactdata::readTypedContactData(FActiveDB, FSearch, pType);
+        if (!data.found)
+            return; // pData stays as the caller passed it
+        replaceVariant(pData, makeContactDataArray(data.pairs));
+        *Result = VARIANT_TRUE;
+    });
+}
+
+com::SafeArrayHolder makeContactDataArray(const QList<QPair<QString, QString>>& pPairs)
+{
+    com::SafeArrayHolder array(VT_BSTR, {{ULONG(pPairs.size()), 1}, {2, 1}});
+    LONG row = 1;
+    for (const auto& [key, value] : pPairs) {
+        array.putBStr({row, 1}, key.toStdU16String());
+        array.putBStr({row, 2}, value.toStdU16String());
+        ++row;
+    }
+    return array;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// TRolvane, the contact manager's one creatable COM class behind IRolvane: it remembers the active database and
+// the contact, address and person picked in its last search, reads contact data, customer and vendor discounts,
+// hands out text managers and switches the module's language. Every method ends in the shared guard, so no C++
+// exception crosses the vtable; failures carry the error text in the thread's error object (interface IRolvane,
+// source "Rolvane.Rolvane"). Created by the module's class factory, one object per creation. Depends on the
+// readers of this folder, rvln_util and the COM helpers; the windows come from their own units.
+
+#include "contacts/com/ContactDataReader.h"
+#include "contacts/com/DiscountMatch.h"
+#include "contacts/db/rvln_util.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchTable.h"
+#include "typelibs/Rolvane_TLB.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TRolvane final : public com::NoDispatch<com::ComObject<TRolvane, Rolvane::IRolvane>> {
+public:
+    TRolvane();
+    ~TRolvane() override;
+
+    std::int32_t showManagerGUI(VARIANT_BOOL pStandAlone) override;
+    std::int32_t showSearchGUI(std::uint32_t pParentWindow, BSTR* pContactUID, VARIANT_BOOL* pResult) override;
+    HRESULT readDiscounts(BSTR pContactUID, BSTR pArticleManufacturerID, BSTR pArticleSeriesID,
+                          BSTR pBaseArticleNumber, BSTR pArticleVariantCode, VARIANT* pDiscount) override;
+    HRESULT readVendorDiscounts(BSTR pArticleManufacturerID, BSTR pArticleSeriesID, BSTR pBaseArticleNumber,
+                                BSTR pArticleVariantCode, VARIANT* pDiscount) override;
+    HRESULT selectActiveDB(BSTR pDBName) override;
+    HRESULT getActiveDB(BSTR* Result) override;
+    HRESULT getTextManager(Rolvane::ITextManager** Result) override;
+    HRESULT setGUILanguage(BSTR pLang) override;
+    HRESULT readContactData(VARIANT* pData, VARIANT_BOOL* Result) override;
+    HRESULT readTypedContactData(Rolvane::AddressType pType, VARIANT* pData, VARIANT_BOOL* Result) override;
+
+    // For tests in the module: the file dialog of selectActiveDB (none: the Qt dialog when the process has a
+    // QApplication) and the day the discount reads take as today.
+    void setFileDialog(std::unique_ptr<rvln::IOpenFileDialog> pDialog);
+    void setToday(std::function<discount::DayNumber()> pToday);
+    // For the search dialog when it lands: the ids its confirmed row gives.
+    void setSearchIds(const contactdata::SearchIds& pIds) { FSearch = pIds; }
+
+private:
+    static com::ErrorSource errorSource();
+
+    contactdata::SearchIds FSearch; // FSearchContactID, FSearchAddressID, FSearchPersonID
+    QString FActiveDB;
+    std::unique_ptr<rvln::IOpenFileDialog> FFileDialog;
+    std::function<discount::DayNumber()> FToday;
+};
+
+// The ContactDataArray of the pairs: BSTR rows [1..n] by columns [1..2] (key, value).
+com::SafeArrayHolder makeContactDataArray(const QList<QPair<QString, QString>>& pPairs);

@@ -1,0 +1,102 @@
+#include "contacts/com/TextMan_IMPL.h"
+
+#include "contacts/com/ActiveDatabase_p.h"
+#include "platform/com/Holders.h"
+#include "platform/com/Safecall.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A NULL Language is a block for every language, like the empty text.
+constexpr const char* kNoLanguage = "(Language IS NULL OR Language = '')";
+
+template <class Body>
+HRESULT textManagerGuard(Body&& body) noexcept
+{
+    const HRESULT hr = com::comGuard(std::forward<Body>(body));
+    if (FAILED(hr)) {
+        com::clearErrorInfo();
+        return E_UNEXPECTED;
+    }
+    return hr;
+}
+
+QString qstringOf(BSTR text)
+{
+    const std::u16string_view view = com::BStr::view(text);
+    return QString(reinterpret_cast<const QChar*>(view.data()), qsizetype(view.size()));
+}
+
+} // namespace
+
+void TTextManager::openTextDatabase(const QString& pPath)
+{
+    if (!FConnection)
+        FConnection = std::make_unique<rvln::SqliteDatabase>();
+    FConnection->close();
+    openActiveDatabase(*FConnection, pPath);
+}
+
+rvln::SqliteDatabase& TTextManager::connection()
+{
+    if (!FConnection || !FConnection->connected())
+        throw std::runtime_error("The text manager has no open database.");
+    return *FConnection;
+}
+
+QStringList TTextManager::textKeys(const QString& pLang)
+{
+    const QString filter = pLang.isEmpty() ? QString::fromLatin1(kNoLanguage)
+                                           : QStringLiteral("(Language = ?1 OR %1)").arg(QLatin1String(kNoLanguage));
+    rvln::SqliteStatement q(connection(),
+                            QStringLiteral("SELECT ShortName FROM Textblocks WHERE TextID > 0 AND %1 ORDER BY TextID")
+                                .arg(filter));
+    if (!pLang.isEmpty())
+        q.bindText(1, pLang);
+    QStringList keys;
+    while (q.next())
+        keys << q.text(0);
+    return keys;
+}
+
+QString TTextManager::textBlock(const QString& pKey, const QString& pLang)
+{
+    rvln::SqliteDatabase& db = connection();
+    {
+        rvln::SqliteStatement q(db, QStringLiteral("SELECT Textblock FROM Textblocks WHERE Language = ?1 "
+                                                   "AND ShortName = ?2 ORDER BY TextID LIMIT 1"));
+        q.bindText(1, pLang).bindText(2, pKey);
+        if (q.next())
+            return q.text(0);
+    }
+    rvln::SqliteStatement q(db, QStringLiteral("SELECT Textblock FROM Textblocks WHERE %1 AND ShortName = ?1 "
+                                               "ORDER BY TextID LIMIT 1")
+                                    .arg(QLatin1String(kNoLanguage)));
+    q.bindText(1, pKey);
+    return q.next() ? q.text(0) : QString();
+}
+
+HRESULT TTextManager::getTextKeys(BSTR pLang, VARIANT* Result)
+{
+    return textManagerGuard([&] {
+        if (!Result)
+            return E_UNEXPECTED;
+        const QStringList keys = textKeys(qstringOf(pLang));
+        com::SafeArrayHolder array = com::SafeArrayHolder::vector(VT_VARIANT, 0, ULONG(keys.size()));
+        for (LONG i = 0; i < LONG(keys.size()); ++i)
+            array.put({i}, com::Variant(std::u16string_view(keys[i].toStdU16String())));
+        com::Variant(std::move(array)).detach(Result);
+        return S_OK;
+    });
+}
+
+HRESULT TTextManager::getTextBlock(BSTR pKey, BSTR pLang, BSTR* Result)
+{
+    return textManagerGuard([&] {
+        if (!Result)
+            return E_UNEXPECTED;
+        *Result = com::BStr(textBlock(qstringOf(pKey), qstringOf(pLang)).toStdU16String()).detach();
+        return S_OK;
+    });
+}
