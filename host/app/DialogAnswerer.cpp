@@ -1,0 +1,74 @@
+#include "host/app/DialogAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace host::app {
+
+namespace {
+
+QString plainCaption(QString text)
+{
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+} // namespace
+
+DialogAnswerer::DialogAnswerer(QStringList answers, QObject* parent) : QObject(parent), m_answers(std::move(answers))
+{
+    qApp->installEventFilter(this);
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DialogAnswerer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow()) {
+            // Answered from the dialog's own event loop, once it runs.
+            QPointer<QDialog> guard(dialog);
+            QTimer::singleShot(0, this, [this, guard] { answer(guard); });
+        }
+    }
+    return false;
+}
+
+void DialogAnswerer::answer(QPointer<QDialog> dialog)
+{
+    if (!dialog || !dialog->isVisible())
+        return;
+    DialogRecord record;
+    record.title = dialog->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog.data()))
+        record.text = box->text();
+    QAbstractButton* chosen = nullptr;
+    if (!m_answers.isEmpty()) {
+        const QString wanted = plainCaption(m_answers.front());
+        for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() &&
+                plainCaption(button->text()).compare(wanted, Qt::CaseInsensitive) == 0) {
+                chosen = button;
+                break;
+            }
+        }
+    }
+    if (chosen) {
+        record.answer = plainCaption(chosen->text());
+        m_answers.removeFirst();
+        m_records.push_back(record);
+        chosen->click();
+    } else {
+        m_records.push_back(record);
+        dialog->reject();
+    }
+}
+
+} // namespace host::app

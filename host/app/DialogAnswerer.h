@@ -1,0 +1,43 @@
+#pragma once
+// DialogAnswerer: in a batch run nobody sits at the screen, so every dialog that opens (a plug-in's message box or
+// form) is answered by the host: with the next --answer text, by clicking the dialog's button of that caption
+// (ignoring case and the "&" of mnemonics), or, when no answer is left or no button matches, by rejecting it (as
+// Escape would). Each dialog is recorded with its title, text and what it got, so the run's report shows them.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QDialog;
+
+namespace host::app {
+
+struct DialogRecord {
+    QString title;
+    QString text;   // a message box's text; empty for other dialogs
+    QString answer; // the button clicked, or empty when the dialog was rejected
+};
+
+class DialogAnswerer : public QObject {
+public:
+    explicit DialogAnswerer(QStringList answers, QObject* parent = nullptr);
+    ~DialogAnswerer() override;
+
+    const std::vector<DialogRecord>& records() const noexcept { return m_records; }
+    // Answers that no dialog used.
+    const QStringList& unusedAnswers() const noexcept { return m_answers; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void answer(QPointer<QDialog> dialog);
+
+    QStringList m_answers;
+    std::vector<DialogRecord> m_records;
+};
+
+} // namespace host::app

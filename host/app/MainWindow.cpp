@@ -1,0 +1,234 @@
+#include "host/app/MainWindow.h"
+
+#include "host/app/HostSession.h"
+
+#include <QActionGroup>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace host::app {
+
+namespace {
+
+QString discountSummary(const std::vector<DiscountLine>& lines)
+{
+    QStringList parts;
+    for (const auto& line : lines)
+        parts << QStringLiteral("%1 %2%").arg(line.text).arg(line.value);
+    return parts.join(QStringLiteral("; "));
+}
+
+const QStringList kColumns = {QStringLiteral("Position"), QStringLiteral("Type"), QStringLiteral("Text"),
+                              QStringLiteral("Manufacturer"), QStringLiteral("Article"), QStringLiteral("Quantity"),
+                              QStringLiteral("List price"), QStringLiteral("Customer discounts"),
+                              QStringLiteral("Vendor discounts")};
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    m_table = new QTableWidget(this);
+    m_table->setColumnCount(static_cast<int>(kColumns.size()));
+    m_table->setHorizontalHeaderLabels(kColumns);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    setCentralWidget(m_table);
+    m_status = new QLabel(this);
+    statusBar()->addWidget(m_status);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &MainWindow::selectionEdited);
+    resize(1000, 600);
+}
+
+MainWindow::~MainWindow()
+{
+    detach();
+}
+
+void MainWindow::detach()
+{
+    if (!m_session)
+        return;
+    m_session->app().removeObserver(this);
+    m_session->plugins().onStateChanged = {};
+    m_session->beforeShutdown = {};
+    m_session = nullptr;
+}
+
+void MainWindow::attach(HostSession& session)
+{
+    detach();
+    m_session = &session;
+    session.app().addObserver(this);
+    session.plugins().onStateChanged = [this] { refreshActions(); };
+    session.beforeShutdown = [this] { detach(); };
+    buildMenus();
+    refreshTable();
+}
+
+void MainWindow::run(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, m_session->app().name, QString::fromStdString(e.what()));
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    HostApplication& app = m_session->app();
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    project->addAction(QStringLiteral("&New"), this, [this] { run([this] { m_session->app().newProject(); }); });
+    project->addAction(QStringLiteral("&Open..."), this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), {},
+                                                          QStringLiteral("Projects (*.xqb *.xml);;All files (*)"));
+        if (!file.isEmpty())
+            run([&] { m_session->app().openProject(file); });
+    });
+    project->addAction(QStringLiteral("&Save"), this, [this] { run([this] { m_session->app().saveProject(); }); });
+    project->addAction(QStringLiteral("Save &as..."), this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), {},
+                                                          QStringLiteral("Projects (*.xqb)"));
+        if (!file.isEmpty())
+            run([&] { m_session->app().saveProject(file); });
+    });
+    project->addAction(QStringLiteral("&Close"), this, [this] { run([this] { m_session->app().closeProject(); }); });
+    project->addSeparator();
+    project->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
+
+    QMenu* module = menuBar()->addMenu(QStringLiteral("&Module"));
+    auto* group = new QActionGroup(this);
+    QAction* basket = module->addAction(QStringLiteral("&Basket"));
+    QAction* other = module->addAction(QStringLiteral("&Catalog"));
+    for (QAction* a : {basket, other}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    basket->setChecked(app.activeModule() == Module::Basket);
+    other->setChecked(app.activeModule() == Module::Other);
+    const auto switchTo = [this](Module m) {
+        run([&] {
+            m_session->app().setActiveModule(m);
+            m_session->plugins().updateStates();
+        });
+    };
+    connect(basket, &QAction::triggered, this, [switchTo] { switchTo(Module::Basket); });
+    connect(other, &QAction::triggered, this, [switchTo] { switchTo(Module::Other); });
+
+    for (const auto& plugin : m_session->plugins().plugins()) {
+        QMenu* menu = menuBar()->addMenu(plugin->progId);
+        for (const auto& action : plugin->actions) {
+            QAction* entry = menu->addAction(action->caption);
+            const QString key = action->key;
+            connect(entry, &QAction::triggered, this, [this, key] { runAction(key); });
+            m_actions[key] = entry;
+        }
+    }
+    refreshActions();
+}
+
+void MainWindow::runAction(const QString& key)
+{
+    run([&] { m_session->plugins().activate(key); });
+    refreshTable();
+}
+
+void MainWindow::refreshActions()
+{
+    if (!m_session)
+        return;
+    for (const auto& plugin : m_session->plugins().plugins()) {
+        for (const auto& action : plugin->actions) {
+            const auto it = m_actions.find(action->key);
+            if (it == m_actions.end())
+                continue;
+            it->second->setEnabled(action->enabled);
+            it->second->setVisible(action->visible);
+        }
+    }
+}
+
+void MainWindow::refreshTable()
+{
+    if (!m_session)
+        return;
+    m_filling = true;
+    m_table->clearContents();
+    m_table->setRowCount(0);
+    const Project* project = m_session->app().currentProject();
+    m_status->setText(project ? (project->name().isEmpty() ? QStringLiteral("(new project)") : project->fileName)
+                              : QStringLiteral("No project"));
+    if (project) {
+        const auto& rows = project->view.rows();
+        m_table->setRowCount(static_cast<int>(rows.size()));
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const auto item = project->basket.item(rows[static_cast<std::size_t>(r)].itemKey);
+            if (!item)
+                continue;
+            const QStringList cells = {
+                item->position,
+                QString::number(item->type),
+                item->text,
+                item->article ? item->article->manufacturerId : QString(),
+                item->article ? item->article->baseArticleNumber : QString(),
+                QString::number(item->quantity),
+                QString::number(item->calculation.listPrice, 'f', 2),
+                discountSummary(item->calculation.customerDiscounts),
+                discountSummary(item->calculation.vendorDiscounts),
+            };
+            for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+                auto* cell = new QTableWidgetItem(cells[c]);
+                cell->setData(Qt::UserRole, rows[static_cast<std::size_t>(r)].viewId);
+                m_table->setItem(r, c, cell);
+            }
+            if (project->view.selection().contains(rows[static_cast<std::size_t>(r)].viewId))
+                m_table->selectRow(r);
+        }
+    }
+    m_filling = false;
+}
+
+void MainWindow::selectionEdited()
+{
+    if (m_filling || !m_session || !m_session->app().currentProject())
+        return;
+    QStringList ids;
+    for (const auto& index : m_table->selectionModel()->selectedRows())
+        ids << m_table->item(index.row(), 0)->data(Qt::UserRole).toString();
+    m_editingSelection = true;
+    run([&] { m_session->app().setSelection(ids); });
+    m_editingSelection = false;
+}
+
+void MainWindow::selectionChanged(BasketView&)
+{
+    if (!m_filling && !m_editingSelection)
+        refreshTable();
+}
+
+void MainWindow::projectNameChanged(Project&)
+{
+    refreshTable();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_session)
+        m_session->com().fireShown();
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (m_session)
+        m_session->com().fireHidden();
+}
+
+} // namespace host::app

@@ -1,0 +1,150 @@
+#include "host/com/HostContext_p.h"
+
+#include "platform/com/safearray.h"
+
+namespace host::com_objects {
+
+HostApplication& HostContext::requireApp() const
+{
+    if (!app)
+        fail(E_UNEXPECTED, QStringLiteral("The host has shut down."));
+    return *app;
+}
+
+void HostContext::log(const QString& member, QStringList args) const
+{
+    if (app)
+        app->callLog().add(member, std::move(args));
+}
+
+void HostContext::sinkResult(const char* event, HRESULT hr) const
+{
+    if (SUCCEEDED(hr))
+        return;
+    QString description;
+    try {
+        com::OleCheck(hr);
+    } catch (const com::EOleException& e) {
+        description = QString::fromStdU16String(e.description());
+    }
+    if (onSinkFailure)
+        onSinkFailure(QString::fromLatin1(event), hr, description);
+}
+
+CacheEntry::CacheEntry(ContextPtr context, HostContext::CacheKey key, IUnknown* object)
+    : m_context(std::move(context)), m_key(std::move(key))
+{
+    m_context->cache[m_key] = object;
+}
+
+CacheEntry::~CacheEntry()
+{
+    m_context->cache.erase(m_key);
+}
+
+void fail(HRESULT hr, const QString& message)
+{
+    throw com::EOleException(hr, message.toStdU16String(), kErrorSource);
+}
+
+void requirePointer(const void* out)
+{
+    if (!out)
+        throw com::EOleException(E_POINTER, {}, kErrorSource);
+}
+
+BSTR toBstr(const QString& text)
+{
+    return com::BStr(text.toStdU16String()).detach();
+}
+
+QString fromBstr(BSTR text)
+{
+    return QString::fromStdU16String(std::u16string(com::BStr::view(text)));
+}
+
+QString variantText(const VARIANT& value)
+{
+    return QString::fromStdU16String(com::Variant(value).toU16());
+}
+
+double variantDouble(const VARIANT& value)
+{
+    return com::Variant(value).toDouble();
+}
+
+com::Variant variantArray(std::vector<com::Variant> elements)
+{
+    auto array = com::SafeArrayHolder::vector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        array.put({static_cast<LONG>(i)}, elements[i]);
+    return com::Variant(std::move(array));
+}
+
+com::Variant textArray(const QStringList& texts)
+{
+    std::vector<com::Variant> elements;
+    for (const auto& text : texts)
+        elements.emplace_back(std::u16string_view(text.toStdU16String()));
+    return variantArray(std::move(elements));
+}
+
+com::Variant currencyArray(double amount, const QString& symbol)
+{
+    return variantArray({com::Variant(amount), com::Variant(std::u16string_view(symbol.toStdU16String()))});
+}
+
+com::Variant calculationEntry(int state, double amount, const QString& symbol)
+{
+    return variantArray({com::Variant(static_cast<LONG>(state)), currencyArray(amount, symbol)});
+}
+
+com::Variant calculationLine(int type, bool shown, const com::Variant& relative, const com::Variant& single,
+                             const com::Variant& sum)
+{
+    return variantArray({com::Variant(static_cast<LONG>(type)), com::Variant(shown), relative, single, sum});
+}
+
+QString describe(const VARIANT& value)
+{
+    if (value.vt & VT_ARRAY)
+        return QStringLiteral("[array]");
+    switch (value.vt & VT_TYPEMASK) {
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        return QStringLiteral("[object]");
+    case VT_EMPTY:
+        return QStringLiteral("[empty]");
+    default:
+        try {
+            return variantText(value);
+        } catch (...) {
+            return QStringLiteral("[value]");
+        }
+    }
+}
+
+QStringList textsOf(const VARIANT& value)
+{
+    const VARIANT* v = &value;
+    while (v->vt == (VT_BYREF | VT_VARIANT))
+        v = v->pvarVal;
+    if (v->vt == VT_EMPTY)
+        return {};
+    if (!(v->vt & VT_ARRAY) || (v->vt & VT_BYREF) || !v->parray)
+        fail(E_INVALIDARG, QStringLiteral("An array of ids is expected."));
+    SAFEARRAY* psa = v->parray;
+    if (SafeArrayGetDim(psa) != 1)
+        fail(E_INVALIDARG, QStringLiteral("A one-dimensional array of ids is expected."));
+    LONG low = 0;
+    LONG high = -1;
+    SafeArrayGetLBound(psa, 1, &low);
+    SafeArrayGetUBound(psa, 1, &high);
+    const auto array = com::SafeArrayHolder::copyOf(psa);
+    QStringList texts;
+    for (LONG i = low; i <= high; ++i)
+        texts << QString::fromStdU16String(array.getU16({i}));
+    return texts;
+}
+
+} // namespace host::com_objects

@@ -1,0 +1,257 @@
+// Black-box runs of vanthost: the type-library registration, and batch runs on the sample project with the
+// recording test plug-in, created through COM from a test registry, whose log shows what the host called.
+#include "tests/host/HostTestSupport.h"
+
+#include "tests/support/TestEnv.h"
+
+#include "platform/com/combase.h"
+#include "typelibs/XQBServer_TLB.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <dlfcn.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+class VanthostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        menu = registry.dir().file("test.menu");
+        QFile file(QString::fromStdString(menu));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# test menu\n"
+                   "recording.Plugin test::discounts Apply test discounts\n"
+                   "recording.Plugin test::hidden Hidden action\n"
+                   "recording.Plugin test::missing Not offered by the plug-in\n");
+    }
+
+    Outcome vanthost(const QStringList& args)
+    {
+        QProcess process;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("PLATFORM_REGISTRY", QString::fromStdString(registry.path()));
+        env.insert("RECORDING_PLUGIN_LOG", QString::fromStdString(logFile()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VANTHOST), args);
+        Outcome run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "vanthost did not finish";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // The test plug-in's registration, as its installer (the registration tool) would write it.
+    void registerPlugin()
+    {
+        void* module = dlopen(RECORDING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto* entry = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry(), S_OK);
+        dlclose(module);
+        ASSERT_EQ(vanthost({"--register"}).exitCode, 0);
+    }
+
+    std::string logFile() const { return registry.dir().file("plugin.log"); }
+    QStringList log() const
+    {
+        QFile file(QString::fromStdString(logFile()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList batch(const QStringList& more) const
+    {
+        return QStringList{"--plugin", "recording.Plugin", "--project", hosttest::sampleProject(), "--menu",
+                           QString::fromStdString(menu)} +
+               more;
+    }
+
+    testenv::ScopedRegistry registry;
+    std::string menu;
+};
+
+QJsonObject itemOf(const QJsonObject& state, const QString& key)
+{
+    for (const auto& item : state["project"].toObject()["items"].toArray())
+        if (item.toObject()["key"].toString() == key)
+            return item.toObject();
+    return {};
+}
+
+QStringList lines(const QJsonArray& discounts)
+{
+    QStringList out;
+    for (const auto& d : discounts) {
+        const auto line = d.toObject();
+        out << QString("%1 %2%3").arg(line["text"].toString()).arg(line["value"].toDouble())
+                   .arg(line["visible"].toBool() ? "" : " (hidden)");
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(VanthostTest, RegistersAndUnregistersTheHostTypeLibraries)
+{
+    CoInitialize(nullptr);
+    for (const auto& libid : {XQBServer::LIBID_XQBServer, WYICOM::LIBID_WYICOM})
+        EXPECT_FALSE(com::isTypeLibRegistered(libid, 1, 0));
+    ASSERT_EQ(vanthost({"--register"}).exitCode, 0);
+    for (const auto& libid : {XQBServer::LIBID_XQBServer, WYICOM::LIBID_WYICOM}) {
+        EXPECT_TRUE(com::isTypeLibRegistered(libid, 1, 0));
+        com::BStr path;
+        ASSERT_EQ(QueryPathOfRegTypeLib(libid, 1, 0, 0, path.put()), S_OK);
+        EXPECT_EQ(path.toUtf8(), std::filesystem::canonical(VANTHOST).string());
+    }
+    ASSERT_EQ(vanthost({"--unregister"}).exitCode, 0);
+    for (const auto& libid : {XQBServer::LIBID_XQBServer, WYICOM::LIBID_WYICOM})
+        EXPECT_FALSE(com::isTypeLibRegistered(libid, 1, 0));
+    EXPECT_EQ(vanthost({"--unregister"}).exitCode, 0); // nothing left to remove is no error
+
+    const Outcome misuse = vanthost({"--register", "--print"});
+    EXPECT_EQ(misuse.exitCode, 1);
+    EXPECT_TRUE(misuse.err.contains("go alone")) << misuse.err.toStdString();
+    CoUninitialize();
+}
+
+TEST_F(VanthostTest, ABatchRunDrivesThePlugInThroughTheHost)
+{
+    registerPlugin();
+    const QString saved = QString::fromStdString(registry.dir().file("out.xqb"));
+    const Outcome run = vanthost(batch({"--select", "all", "--action", "test::discounts", "--vetoable", "test::veto",
+                                    "old", "new", "--vetoable", "test::allow", "1", "2", "--action", "test::property",
+                                    "--save", saved, "--print"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject state = run.json();
+
+    // Actions: the menu's keys the plug-in offers, with the state its events reported.
+    const auto plugin = state["plugins"].toArray()[0].toObject();
+    EXPECT_EQ(plugin["progId"].toString(), "recording.Plugin");
+    EXPECT_EQ(plugin["actionCount"].toInt(), 5);
+    QStringList actions;
+    for (const auto& a : plugin["actions"].toArray())
+        actions << QString("%1 %2 %3")
+                       .arg(a.toObject()["key"].toString(), a.toObject()["enabled"].toBool() ? "true" : "false",
+                            a.toObject()["visible"].toBool() ? "true" : "false");
+    EXPECT_EQ(actions, QStringList({"test::discounts true true", "test::hidden true false",
+                                    "test::property true true"}));
+
+    // Discounts written through the item calculations; the text item untouched.
+    EXPECT_EQ(lines(itemOf(state, "I-1001")["customerDiscounts"].toArray()), QStringList({"Test customer 5"}));
+    EXPECT_EQ(lines(itemOf(state, "I-1002")["vendorDiscounts"].toArray()),
+              QStringList({"Dealer base discount 35", "Test vendor SEDIA 7.5 (hidden)"}));
+    EXPECT_TRUE(itemOf(state, "I-1003")["customerDiscounts"].toArray().isEmpty());
+
+    QStringList vetoables;
+    for (const auto& v : state["vetoable"].toArray())
+        vetoables << QString("%1=%2").arg(v.toObject()["key"].toString()).arg(v.toObject()["result"].toInt());
+    EXPECT_EQ(vetoables, QStringList({"project::Open=1", "test::veto=-1", "test::allow=0", "project::SaveAs=1"}));
+    EXPECT_EQ(state["application"].toObject()["properties"].toObject()["test.key"].toString(), "42");
+    EXPECT_EQ(state["project"].toObject()["pluginData"].toObject()["T-TEST"].toArray(),
+              QJsonArray({QJsonObject{{"name", "seen"}, {"children", QJsonArray{QJsonObject{{"text", "loaded"}}}}}}));
+
+    EXPECT_EQ(log(), QStringList({"Created",
+                                  "Initialize(tKal.basket)",
+                                  "HostWindow(found)",
+                                  "UpdateState(basket)",
+                                  "VetoableAction(project::Open)",
+                                  "CurrentViewChanged(view)",
+                                  "ProjectLoaded(sample-project.xqb)",
+                                  "ProjectStateChanged(sample-project.xqb)",
+                                  "ProjectNameChanged(sample-project.xqb)",
+                                  "UpdateState(basket)",
+                                  "SelectionChanged(4)",
+                                  "Activated(test::discounts)",
+                                  "Discounted(I-1001)",
+                                  "Discounted(I-1002)",
+                                  "Skipped(V3)",
+                                  "Discounted(I-1004)",
+                                  "VetoableAction(test::veto)",
+                                  "VetoableAction(test::allow)",
+                                  "Activated(test::property)",
+                                  "VetoableAction(project::SaveAs)",
+                                  "ProjectAboutToBeSaved(sample-project.xqb)",
+                                  "ProjectNameChanged(out.xqb)",
+                                  "ProjectSaved(out.xqb)",
+                                  "ProjectStateChanged(out.xqb)",
+                                  "Released"}));
+
+    // The saved file holds what the plug-in wrote.
+    host::ProjectFile store;
+    const auto reloaded = store.load(saved);
+    EXPECT_EQ(reloaded->basket.item("I-1004")->calculation.customerDiscounts.size(), 1u);
+    ASSERT_TRUE(reloaded->pluginData("T-TEST", false));
+    EXPECT_EQ(reloaded->pluginData("T-TEST", false)->children()[0]->childText(), "loaded");
+}
+
+TEST_F(VanthostTest, APlugInFailureIsReportedAndStopsTheRun)
+{
+    registerPlugin();
+    const QString saved = QString::fromStdString(registry.dir().file("never.xqb"));
+    const Outcome run = vanthost(batch({"--action", "test::fail", "--action", "test::discounts", "--save", saved, "--print"}));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("recording.Plugin: action test::fail failed: deliberate failure"))
+        << run.err.toStdString();
+    EXPECT_FALSE(log().contains("Activated(test::discounts)"));
+    EXPECT_FALSE(QFile::exists(saved));
+    EXPECT_EQ(run.json()["errors"].toArray().size(), 1);
+
+    const Outcome unknown = vanthost({"--plugin", "nobody.Plugin", "--project", hosttest::sampleProject()});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains("nobody.Plugin: the plug-in is not registered")) << unknown.err.toStdString();
+}
+
+TEST_F(VanthostTest, DialogsAreAnsweredFromTheCommandLine)
+{
+    registerPlugin();
+    const Outcome run = vanthost(batch({"--action", "test::ask", "--action", "test::ask", "--answer", "&Yes", "--print"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(log().contains("Answer(Yes)(owned)"));
+    EXPECT_TRUE(log().contains("Answer(No)(owned)")); // no answer left: rejected, as Escape would
+    const auto dialogs = run.json()["dialogs"].toArray();
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[0].toObject()["text"].toString(), "Go on?");
+    EXPECT_EQ(dialogs[0].toObject()["answer"].toString(), "Yes");
+    EXPECT_EQ(dialogs[1].toObject()["answer"].toString(), "");
+}
+
+TEST_F(VanthostTest, FileAndUsageErrorsExitWithOne)
+{
+    const std::string broken = registry.dir().file("broken.xqb");
+    {
+        QFile file(QString::fromStdString(broken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<project version=\"1\">\n  <basket vat=\"lots\"/>\n</project>\n");
+    }
+    const Outcome bad = vanthost({"--project", QString::fromStdString(broken), "--print"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("broken.xqb:2:")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.out.isEmpty());
+
+    const Outcome noProject = vanthost({"--action", "x", "--print"});
+    EXPECT_EQ(noProject.exitCode, 1);
+    EXPECT_TRUE(noProject.err.contains("needs --project")) << noProject.err.toStdString();
+}
