@@ -1,5 +1,7 @@
 #include "foundation/AppRegistry.h"
 
+#include "foundation/AppRegistry_p.h"
+
 #include "foundation/fDialogs.h"
 #include "foundation/fParse.h"
 
@@ -7,32 +9,11 @@
 
 #include <QSaveFile>
 
-#include <cmath>
-#include <cstdlib>
-
 namespace {
 
 const QString kSettingsKey = QStringLiteral("Settings\\");
 const QString kOSDialogKey = QStringLiteral("OSDialog\\");
 const QString kRelativePrefix = QStringLiteral("..\\");
-const QString kSetDataFailed = QStringLiteral("Failed to set data for '%1'");
-
-TFormatSettings pointSettings()
-{
-    TFormatSettings settings = userDefaultFormatSettings();
-    settings.DecimalSeparator = u'.';
-    return settings;
-}
-
-void trimFraction(QString& pText)
-{
-    if (!pText.contains(u'.'))
-        return;
-    while (pText.endsWith(u'0'))
-        pText.chop(1);
-    if (pText.endsWith(u'.'))
-        pText.chop(1);
-}
 
 } // namespace
 
@@ -101,7 +82,7 @@ bool TAppRegistry::openIdentKey()
 
 void TAppRegistry::notifySettingsChanged()
 {
-    FSettingsChanged_DP.callDispProcs(static_cast<void*>(this));
+    appregistry::notifyWritten(*this);
 }
 
 QString TAppRegistry::settingsKeyPath(const QString& pSetup, bool& pRelative)
@@ -124,30 +105,10 @@ bool TAppRegistry::setSettingKey(const QString& pSetup, const QString& pKey, con
         return false;
     bool relative = false;
     const QString path = settingsKeyPath(pSetup, relative);
-    if (!FRegistry.openKey(path, true)) {
-        if (!relative)
-            showRegError(kSetDataFailed.arg(FRegistry.currentPath()));
-        FRegistry.closeKey();
-        return false;
-    }
-    bool written = false;
-    bool ok = true;
-    try {
-        const TRegDataType type = FRegistry.getDataType(pKey);
-        const bool isText = type == TRegDataType::rdString || type == TRegDataType::rdExpandString;
-        if (!(isText && FRegistry.readString(pKey) == pValue)) {
-            FRegistry.writeString(pKey, pValue);
-            written = true;
-        }
-    } catch (const ERegistryException& e) {
-        if (!relative)
-            showRegError(e.message());
-        ok = false;
-    }
-    FRegistry.closeKey();
-    if (written)
-        notifySettingsChanged();
-    return ok;
+    return appregistry::storeIfChanged(
+        *this, FRegistry.openKey(path, true), relative,
+        [&] { return appregistry::holdsText(FRegistry, pKey, pValue); },
+        [&] { FRegistry.writeString(pKey, pValue); });
 }
 
 QString TAppRegistry::getSettingKey(const QString& pSetup, const QString& pKey)
@@ -157,20 +118,13 @@ QString TAppRegistry::getSettingKey(const QString& pSetup, const QString& pKey)
 
 QString TAppRegistry::getSettingKeyDef(const QString& pSetup, const QString& pKey, const QString& pDef)
 {
-    QString result = pDef;
     if (!openIdentKey())
-        return result;
+        return pDef;
     bool relative = false;
-    if (FRegistry.openKey(settingsKeyPath(pSetup, relative), false)) {
-        try {
-            if (FRegistry.valueExists(pKey))
-                result = FRegistry.readString(pKey);
-        } catch (const ERegistryException&) {
-            // a value that is no text reads as missing
-        }
-    }
-    FRegistry.closeKey();
-    return result;
+    // A value that is no text reads as missing.
+    return appregistry::readOrDefault(
+        FRegistry, [&] { return FRegistry.openKey(settingsKeyPath(pSetup, relative), false); }, pKey, pDef,
+        &TRegistry::readString);
 }
 
 bool TAppRegistry::settingTextToInt(const QString& pText, int& pValue)
@@ -184,25 +138,7 @@ bool TAppRegistry::settingTextToInt(const QString& pText, int& pValue)
 
 QString TAppRegistry::floatToSettingText(double pValue)
 {
-    if (std::isnan(pValue))
-        return QStringLiteral("NAN");
-    if (std::isinf(pValue))
-        return pValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (pValue == 0)
-        return QStringLiteral("0");
-    // General format, 15 significant digits: fixed point unless the number needs more than 15 digits before the
-    // point or lies below 0.00001, then "1.5E20" / "1E-7".
-    const QString sci = QString::number(pValue, 'e', 14);
-    const qsizetype e = sci.indexOf(u'e');
-    const int exponent = sci.mid(e + 1).toInt();
-    if (exponent >= 15 || exponent < -5) {
-        QString mantissa = sci.left(e);
-        trimFraction(mantissa);
-        return mantissa + u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exponent));
-    }
-    QString fixed = QString::number(pValue, 'f', std::max(0, 14 - exponent));
-    trimFraction(fixed);
-    return fixed;
+    return floatToGeneralPointStr(pValue);
 }
 
 bool TAppRegistry::setBooleanKey(const QString& pSetup, const QString& pKey, bool pValue)
@@ -253,7 +189,7 @@ double TAppRegistry::getFloatKey(const QString& pSetup, const QString& pKey)
 double TAppRegistry::getFloatKeyDef(const QString& pSetup, const QString& pKey, double pDef)
 {
     double value = pDef;
-    tryStrToFloatTolerant(getSettingKeyDef(pSetup, pKey, QString()), value, pointSettings());
+    tryStrToFloatTolerant(getSettingKeyDef(pSetup, pKey, QString()), value, pointFormatSettings());
     return value;
 }
 
@@ -348,7 +284,7 @@ void TAppRegistry::setOSDialogKey(const QString& pDialog, const QString& pInitia
     if (!openIdentKey())
         return;
     if (!FRegistry.openKey(kOSDialogKey + pDialog, true)) {
-        showRegError(kSetDataFailed.arg(FRegistry.currentPath()));
+        showRegError(appregistry::kSetDataFailed.arg(FRegistry.currentPath()));
         FRegistry.closeKey();
         return;
     }

@@ -3,6 +3,8 @@
 
 #include "foundation/AppRegistry.h"
 
+#include "foundation/AppRegistry_p.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -86,20 +88,23 @@ int monitorNearest(const QRect& pRect)
     return best;
 }
 
-TEdges workAreaOf(int pMonitor)
+// One area of a monitor (its whole geometry or the part left free of panels); empty for a monitor not there.
+TEdges screenAreaOf(int pMonitor, QRect (QScreen::*pArea)() const)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (pMonitor < 0 || pMonitor >= screens.size())
         return TEdges{};
-    return edgesOf(screens[pMonitor]->availableGeometry());
+    return edgesOf((screens[pMonitor]->*pArea)());
+}
+
+TEdges workAreaOf(int pMonitor)
+{
+    return screenAreaOf(pMonitor, &QScreen::availableGeometry);
 }
 
 TEdges monitorAreaOf(int pMonitor)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (pMonitor < 0 || pMonitor >= screens.size())
-        return TEdges{};
-    return edgesOf(screens[pMonitor]->geometry());
+    return screenAreaOf(pMonitor, &QScreen::geometry);
 }
 
 QRect primaryScreenRect()
@@ -143,6 +148,12 @@ void centreOnPrimaryScreen(QWidget* pForm)
     pForm->move((screen.width() - pForm->width()) / 2, (screen.height() - pForm->height()) / 2);
 }
 
+// The show command stored in "Show" for a window state.
+int showCommandOf(int pState)
+{
+    return pState == wsMaximized ? SW_SHOWMAXIMIZED : pState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+}
+
 void setShownState(QWidget* pForm, int pState)
 {
     switch (pState) {
@@ -184,9 +195,7 @@ void TAppRegistry::setFormKey(QWidget* pForm, const QString& pName)
             FRegistry.writeInteger(kTop, normal.y());
             FRegistry.writeInteger(kWidth, normal.width());
             FRegistry.writeInteger(kHeight, normal.height());
-            FRegistry.writeInteger(kShow, state == wsMaximized   ? SW_SHOWMAXIMIZED
-                                          : state == wsMinimized ? SW_SHOWMINIMIZED
-                                                                 : SW_SHOWNORMAL);
+            FRegistry.writeInteger(kShow, showCommandOf(state));
             FRegistry.writeInteger(kMonitorNum, monitorOf(pForm));
         } else {
             const QRect bounds = pForm->geometry();
@@ -196,9 +205,7 @@ void TAppRegistry::setFormKey(QWidget* pForm, const QString& pName)
                 FRegistry.writeInteger(kWidth, bounds.width());
                 FRegistry.writeInteger(kHeight, bounds.height());
             }
-            FRegistry.writeInteger(kShow, state == wsMaximized   ? SW_SHOWMAXIMIZED
-                                          : state == wsMinimized ? SW_SHOWMINIMIZED
-                                                                 : SW_SHOWNORMAL);
+            FRegistry.writeInteger(kShow, showCommandOf(state));
             if (state != wsMinimized)
                 FRegistry.writeInteger(kMonitorNum, monitorNearest(bounds));
         }
@@ -404,88 +411,37 @@ void TAppRegistry::setWindowPlacement(QWidget* pForm, bool pHidden, const QStrin
 
 bool TAppRegistry::openFormValueKey(QWidget* pForm, bool pCanCreate)
 {
-    return FRegistry.openKey(FFormsKeyName + u'\\' + QString::fromLatin1(pForm->metaObject()->className()),
-                             pCanCreate);
+    return FRegistry.openKey(formKeyPath(pForm, QString()), pCanCreate);
 }
 
 bool TAppRegistry::setFormSettingKey(QWidget* pForm, const QString& pKey, const QString& pValue)
 {
     if (!pForm || !openIdentKey())
         return false;
-    if (!openFormValueKey(pForm, true)) {
-        showRegError(QStringLiteral("Failed to set data for '%1'").arg(FRegistry.currentPath()));
-        FRegistry.closeKey();
-        return false;
-    }
-    bool written = false;
-    bool ok = true;
-    try {
-        const TRegDataType type = FRegistry.getDataType(pKey);
-        const bool isText = type == TRegDataType::rdString || type == TRegDataType::rdExpandString;
-        if (!(isText && FRegistry.readString(pKey) == pValue)) {
-            FRegistry.writeString(pKey, pValue);
-            written = true;
-        }
-    } catch (const ERegistryException& e) {
-        showRegError(e.message());
-        ok = false;
-    }
-    FRegistry.closeKey();
-    if (written)
-        notifySettingsChanged();
-    return ok;
+    return appregistry::storeIfChanged(
+        *this, openFormValueKey(pForm, true), false,
+        [&] { return appregistry::holdsText(FRegistry, pKey, pValue); },
+        [&] { FRegistry.writeString(pKey, pValue); });
 }
 
 bool TAppRegistry::setFormIntegerKey(QWidget* pForm, const QString& pKey, int pValue)
 {
     if (!pForm || !openIdentKey())
         return false;
-    if (!openFormValueKey(pForm, true)) {
-        showRegError(QStringLiteral("Failed to set data for '%1'").arg(FRegistry.currentPath()));
-        FRegistry.closeKey();
-        return false;
-    }
-    bool written = false;
-    bool ok = true;
-    try {
-        if (!(FRegistry.getDataType(pKey) == TRegDataType::rdInteger && FRegistry.readInteger(pKey) == pValue)) {
-            FRegistry.writeInteger(pKey, pValue);
-            written = true;
-        }
-    } catch (const ERegistryException& e) {
-        showRegError(e.message());
-        ok = false;
-    }
-    FRegistry.closeKey();
-    if (written)
-        notifySettingsChanged();
-    return ok;
+    return appregistry::storeIfChanged(
+        *this, openFormValueKey(pForm, true), false,
+        [&] { return FRegistry.getDataType(pKey) == TRegDataType::rdInteger && FRegistry.readInteger(pKey) == pValue; },
+        [&] { FRegistry.writeInteger(pKey, pValue); });
 }
 
 bool TAppRegistry::setFormBooleanKey(QWidget* pForm, const QString& pKey, bool pValue)
 {
     if (!pForm || !openIdentKey())
         return false;
-    if (!openFormValueKey(pForm, true)) {
-        showRegError(QStringLiteral("Failed to set data for '%1'").arg(FRegistry.currentPath()));
-        FRegistry.closeKey();
-        return false;
-    }
-    bool written = false;
-    bool ok = true;
-    try {
-        if (!(FRegistry.getDataType(pKey) == TRegDataType::rdInteger && FRegistry.readBool(pKey) == pValue)) {
-            FRegistry.writeBool(pKey, pValue);
-            written = true;
-        }
-    } catch (const ERegistryException& e) {
-        showRegError(e.message());
-        ok = false;
-    }
-    FRegistry.closeKey();
-    if (written)
-        notifySettingsChanged();
-    return ok;
+    return appregistry::storeIfChanged(
+        *this, openFormValueKey(pForm, true), false,
+        [&] { return FRegistry.getDataType(pKey) == TRegDataType::rdInteger && FRegistry.readBool(pKey) == pValue; },
+        [&] { FRegistry.writeBool(pKey, pValue); });
 }
 
 QString TAppRegistry::getFormSettingKey(QWidget* pForm, const QString& pKey)
@@ -495,17 +451,10 @@ QString TAppRegistry::getFormSettingKey(QWidget* pForm, const QString& pKey)
 
 QString TAppRegistry::getFormSettingKeyDef(QWidget* pForm, const QString& pKey, const QString& pDef)
 {
-    QString result = pDef;
     if (!pForm || !openIdentKey())
-        return result;
-    try {
-        if (openFormValueKey(pForm, false) && FRegistry.valueExists(pKey))
-            result = FRegistry.readString(pKey);
-    } catch (const ERegistryException&) {
-        result = pDef;
-    }
-    FRegistry.closeKey();
-    return result;
+        return pDef;
+    return appregistry::readOrDefault(
+        FRegistry, [&] { return openFormValueKey(pForm, false); }, pKey, pDef, &TRegistry::readString);
 }
 
 int TAppRegistry::getFormIntegerKey(QWidget* pForm, const QString& pKey)
@@ -515,17 +464,10 @@ int TAppRegistry::getFormIntegerKey(QWidget* pForm, const QString& pKey)
 
 int TAppRegistry::getFormIntegerKeyDef(QWidget* pForm, const QString& pKey, int pDef)
 {
-    int result = pDef;
     if (!pForm || !openIdentKey())
-        return result;
-    try {
-        if (openFormValueKey(pForm, false) && FRegistry.valueExists(pKey))
-            result = FRegistry.readInteger(pKey);
-    } catch (const ERegistryException&) {
-        result = pDef;
-    }
-    FRegistry.closeKey();
-    return result;
+        return pDef;
+    return appregistry::readOrDefault(
+        FRegistry, [&] { return openFormValueKey(pForm, false); }, pKey, pDef, &TRegistry::readInteger);
 }
 
 bool TAppRegistry::getFormBooleanKey(QWidget* pForm, const QString& pKey)
@@ -535,17 +477,10 @@ bool TAppRegistry::getFormBooleanKey(QWidget* pForm, const QString& pKey)
 
 bool TAppRegistry::getFormBooleanKeyDef(QWidget* pForm, const QString& pKey, bool pDef)
 {
-    bool result = pDef;
     if (!pForm || !openIdentKey())
-        return result;
-    try {
-        if (openFormValueKey(pForm, false) && FRegistry.valueExists(pKey))
-            result = FRegistry.readBool(pKey);
-    } catch (const ERegistryException&) {
-        result = pDef;
-    }
-    FRegistry.closeKey();
-    return result;
+        return pDef;
+    return appregistry::readOrDefault(
+        FRegistry, [&] { return openFormValueKey(pForm, false); }, pKey, pDef, &TRegistry::readBool);
 }
 
 // ---- file dialogs ------------------------------------------------------------------------------------------------

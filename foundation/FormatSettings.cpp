@@ -18,34 +18,39 @@ QChar separatorOf(const QString& format, QChar fallback)
     return fallback;
 }
 
-TFormatSettings pointSettings()
+} // namespace
+
+TFormatSettings formatSettingsOf(const QLocale& pLocale, QChar pNoGrouping)
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = firstChar(pLocale.decimalPoint(), u'.');
+    settings.ThousandSeparator = firstChar(pLocale.groupSeparator(), pNoGrouping);
+    settings.ShortDateFormat = pLocale.dateFormat(QLocale::ShortFormat);
+    settings.LongDateFormat = pLocale.dateFormat(QLocale::LongFormat);
+    settings.ShortTimeFormat = pLocale.timeFormat(QLocale::ShortFormat);
+    settings.LongTimeFormat = pLocale.timeFormat(QLocale::LongFormat);
+    settings.DateSeparator = separatorOf(settings.ShortDateFormat, u'/');
+    settings.TimeSeparator = separatorOf(settings.ShortTimeFormat, u':');
+    return settings;
+}
+
+TFormatSettings userDefaultFormatSettings()
+{
+    // Qt's default locale: the user's unless the host chose another.
+    return formatSettingsOf(QLocale(), u',');
+}
+
+TFormatSettings pointFormatSettings()
 {
     TFormatSettings settings = userDefaultFormatSettings();
     settings.DecimalSeparator = u'.';
     return settings;
 }
 
-} // namespace
-
-TFormatSettings userDefaultFormatSettings()
-{
-    const QLocale locale; // Qt's default locale: the user's unless the host chose another
-    TFormatSettings settings;
-    settings.DecimalSeparator = firstChar(locale.decimalPoint(), u'.');
-    settings.ThousandSeparator = firstChar(locale.groupSeparator(), u',');
-    settings.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat);
-    settings.LongDateFormat = locale.dateFormat(QLocale::LongFormat);
-    settings.ShortTimeFormat = locale.timeFormat(QLocale::ShortFormat);
-    settings.LongTimeFormat = locale.timeFormat(QLocale::LongFormat);
-    settings.DateSeparator = separatorOf(settings.ShortDateFormat, u'/');
-    settings.TimeSeparator = separatorOf(settings.ShortTimeFormat, u':');
-    return settings;
-}
-
 TFormatSettings& moduleFormatSettings()
 {
     // Created on first use, so it never depends on the order in which the module's statics are initialised.
-    static TFormatSettings settings = pointSettings();
+    static TFormatSettings settings = pointFormatSettings();
     return settings;
 }
 

@@ -8,6 +8,8 @@
 #include <QChar>
 #include <QString>
 
+class QLocale;
+
 struct TFormatSettings {
     QChar DecimalSeparator = u'.';
     QChar ThousandSeparator = u',';
@@ -22,9 +24,14 @@ struct TFormatSettings {
     int NumberDigits = 2;
 };
 
+// The settings of one locale. Locales without digit grouping report no group separator; pNoGrouping stands in.
+TFormatSettings formatSettingsOf(const QLocale& pLocale, QChar pNoGrouping);
+
 // The settings of the user's default locale (Qt's default locale, which follows the user's environment unless
 // the host sets another one).
 TFormatSettings userDefaultFormatSettings();
+// The user's defaults with "." as decimal separator, whatever the locale.
+TFormatSettings pointFormatSettings();
 
 // The module-wide settings. Start as the user's defaults with "." as decimal separator (the parse unit's
 // initialisation); a module that follows the user calls resetModuleFormatSettings().

@@ -51,6 +51,21 @@ QString normalisedLanguage(QString pCode)
     return pCode;
 }
 
+// The translation of pText in the first of pFirst and then pMore whose catalogue has one; else pText itself.
+// Called with the engine's lock held (pLookup is its locked lookup).
+template <class Engine>
+QString firstTranslation(Engine& pEngine, bool (Engine::*pLookup)(const QString&, const QString&, QString&),
+                         const QString& pText, const QString& pFirst, const QStringList& pMore)
+{
+    QString result;
+    if ((pEngine.*pLookup)(pFirst, pText, result))
+        return result;
+    for (const QString& domain : pMore)
+        if ((pEngine.*pLookup)(domain, pText, result))
+            return result;
+    return pText;
+}
+
 } // namespace
 
 TGetTextEngine& TGetTextEngine::instance()
@@ -103,8 +118,7 @@ QString TGetTextEngine::gettext(const QString& pText)
     if (pText.isEmpty())
         return pText;
     std::lock_guard guard(FLock);
-    QString result;
-    return lookupLocked(FDefaultDomain, pText, result) ? result : pText;
+    return firstTranslation(*this, &TGetTextEngine::lookupLocked, pText, FDefaultDomain, QStringList());
 }
 
 QString TGetTextEngine::dgettext(const QString& pDomain, const QString& pText)
@@ -112,8 +126,7 @@ QString TGetTextEngine::dgettext(const QString& pDomain, const QString& pText)
     if (pText.isEmpty())
         return pText;
     std::lock_guard guard(FLock);
-    QString result;
-    return lookupLocked(pDomain, pText, result) ? result : pText;
+    return firstTranslation(*this, &TGetTextEngine::lookupLocked, pText, pDomain, QStringList());
 }
 
 QString TGetTextEngine::resourceString(const QString& pText)
@@ -121,13 +134,7 @@ QString TGetTextEngine::resourceString(const QString& pText)
     if (pText.isEmpty())
         return pText;
     std::lock_guard guard(FLock);
-    QString result;
-    if (lookupLocked(FDefaultDomain, pText, result))
-        return result;
-    for (const QString& domain : std::as_const(FResourceDomains))
-        if (lookupLocked(domain, pText, result))
-            return result;
-    return pText;
+    return firstTranslation(*this, &TGetTextEngine::lookupLocked, pText, FDefaultDomain, FResourceDomains);
 }
 
 QString TGetTextEngine::componentText(const QString& pText)
@@ -135,13 +142,7 @@ QString TGetTextEngine::componentText(const QString& pText)
     if (pText.isEmpty())
         return pText;
     std::lock_guard guard(FLock);
-    QString result;
-    if (lookupLocked(FDefaultDomain, pText, result))
-        return result;
-    for (const QString& domain : std::as_const(FComponentDomains))
-        if (lookupLocked(domain, pText, result))
-            return result;
-    return pText;
+    return firstTranslation(*this, &TGetTextEngine::lookupLocked, pText, FDefaultDomain, FComponentDomains);
 }
 
 // ---- configuration

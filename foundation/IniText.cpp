@@ -1,24 +1,32 @@
 #include "foundation/IniText_p.h"
 
+#include "platform/registry/utf.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
-// Windows-1252 0x80-0x9F; the five undefined bytes map to the C1 control of the same value, as Windows does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// The code page's characters for bytes 0x80-0x9F, taken from the platform's one table (the five undefined bytes
+// map to the C1 control of the same value, as Windows does); every other byte is its own code point.
+const std::u16string& cp1252High()
+{
+    static const std::u16string high = [] {
+        std::string bytes;
+        for (int b = 0x80; b < 0xA0; ++b)
+            bytes += static_cast<char>(b);
+        return cp1252ToUtf16(bytes);
+    }();
+    return high;
+}
 
 QString decodeCp1252(const QByteArray& pBytes)
 {
-    QString text(pBytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < pBytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(pBytes[i]);
-        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return text;
+    const std::u16string text = cp1252ToUtf16(std::string_view(pBytes.constData(), std::size_t(pBytes.size())));
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 QByteArray encodeCp1252(const QString& pText)
@@ -30,8 +38,9 @@ QByteArray encodeCp1252(const QString& pText)
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             b = char(c);
         } else {
+            const std::u16string& high = cp1252High();
             for (int k = 0; k < 32; ++k)
-                if (kCp1252High[k] == c) {
+                if (high[std::size_t(k)] == c) {
                     b = char(0x80 + k);
                     break;
                 }

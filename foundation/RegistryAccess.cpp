@@ -25,6 +25,37 @@ QString stripBackslashes(QString pPath)
     return pPath;
 }
 
+// The names of the key's subkeys (pSubKeys) or values, in the order the registry lists them. The buffer starts at
+// the longest name the key reports and grows when a name written in between is longer.
+void listNames(HKEY pKey, bool pSubKeys, QStringList& pNames)
+{
+    pNames.clear();
+    DWORD count = 0;
+    DWORD maxLen = 0;
+    DWORD* const keyCount = pSubKeys ? &count : nullptr;
+    DWORD* const keyMaxLen = pSubKeys ? &maxLen : nullptr;
+    DWORD* const valueCount = pSubKeys ? nullptr : &count;
+    DWORD* const valueMaxLen = pSubKeys ? nullptr : &maxLen;
+    if (RegQueryInfoKey(pKey, nullptr, nullptr, nullptr, keyCount, keyMaxLen, nullptr, valueCount, valueMaxLen,
+                        nullptr, nullptr, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    std::vector<char16_t> buf(maxLen + 1);
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(buf.size());
+        const LONG rc = pSubKeys ? RegEnumKeyEx(pKey, i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr)
+                                 : RegEnumValue(pKey, i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            buf.resize(buf.size() * 2 + 64);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS)
+            break;
+        pNames.append(fromW(buf.data(), len));
+    }
+}
+
 } // namespace
 
 ERegistryException::ERegistryException(const QString& pMessage)
@@ -124,50 +155,12 @@ bool TRegistry::deleteValue(const QString& pName)
 
 void TRegistry::getValueNames(QStringList& pNames) const
 {
-    pNames.clear();
-    DWORD count = 0;
-    DWORD maxLen = 0;
-    if (RegQueryInfoKey(baseKey(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxLen, nullptr,
-                        nullptr, nullptr)
-        != ERROR_SUCCESS)
-        return;
-    std::vector<char16_t> buf(maxLen + 1);
-    for (DWORD i = 0;; ++i) {
-        DWORD len = static_cast<DWORD>(buf.size());
-        const LONG rc = RegEnumValue(baseKey(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_MORE_DATA) {
-            buf.resize(buf.size() * 2 + 64);
-            --i;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS)
-            break;
-        pNames.append(fromW(buf.data(), len));
-    }
+    listNames(baseKey(), false, pNames);
 }
 
 void TRegistry::getKeyNames(QStringList& pNames) const
 {
-    pNames.clear();
-    DWORD count = 0;
-    DWORD maxLen = 0;
-    if (RegQueryInfoKey(baseKey(), nullptr, nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr)
-        != ERROR_SUCCESS)
-        return;
-    std::vector<char16_t> buf(maxLen + 1);
-    for (DWORD i = 0;; ++i) {
-        DWORD len = static_cast<DWORD>(buf.size());
-        const LONG rc = RegEnumKeyEx(baseKey(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_MORE_DATA) {
-            buf.resize(buf.size() * 2 + 64);
-            --i;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS)
-            break;
-        pNames.append(fromW(buf.data(), len));
-    }
+    listNames(baseKey(), true, pNames);
 }
 
 bool TRegistry::hasSubKeys() const

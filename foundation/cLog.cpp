@@ -27,47 +27,56 @@ struct TLogger::Level {
 
 namespace {
 
+// Nesting of template arguments and braces in a demangled name: separators count only outside them.
+class TNesting {
+public:
+    // Takes the next character; true when it is no bracket and stands outside all of them.
+    bool outside(QChar pChar)
+    {
+        if (pChar == u'<')
+            ++FAngle;
+        else if (pChar == u'>' && FAngle > 0)
+            --FAngle;
+        else if (pChar == u'{')
+            ++FBrace;
+        else if (pChar == u'}' && FBrace > 0)
+            --FBrace;
+        else
+            return FAngle == 0 && FBrace == 0;
+        return false;
+    }
+
+private:
+    int FAngle = 0;
+    int FBrace = 0;
+};
+
 // Splits a demangled name such as "void ns::TFoo::bar<int>(QString const&) const" into class part ("TFoo") and
 // procedure ("bar<int>").
 void splitFunction(QString pName, QString& pClass, QString& pProcedure)
 {
     pName.remove(QStringLiteral("(anonymous namespace)::"));
-    int angle = 0, brace = 0;
     qsizetype nameEnd = pName.size();
     qsizetype nameStart = 0;
+    TNesting nameNesting;
     for (qsizetype i = 0; i < pName.size(); ++i) {
         const QChar c = pName[i];
-        if (c == u'<')
-            ++angle;
-        else if (c == u'>' && angle > 0)
-            --angle;
-        else if (c == u'{')
-            ++brace;
-        else if (c == u'}' && brace > 0)
-            --brace;
-        else if (angle == 0 && brace == 0 && c == u' ')
+        if (!nameNesting.outside(c))
+            continue;
+        if (c == u' ') {
             nameStart = i + 1; // a return type ends here
-        else if (angle == 0 && brace == 0 && c == u'(' &&
-                 !pName.mid(nameStart, i - nameStart).endsWith(QLatin1String("operator"))) {
+        } else if (c == u'(' && !pName.mid(nameStart, i - nameStart).endsWith(QLatin1String("operator"))) {
             nameEnd = i;
             break;
         }
     }
     const QString qualified = pName.mid(nameStart, nameEnd - nameStart);
     QStringList parts;
-    angle = brace = 0;
     qsizetype partStart = 0;
+    TNesting partNesting;
     for (qsizetype i = 0; i < qualified.size(); ++i) {
         const QChar c = qualified[i];
-        if (c == u'<')
-            ++angle;
-        else if (c == u'>' && angle > 0)
-            --angle;
-        else if (c == u'{')
-            ++brace;
-        else if (c == u'}' && brace > 0)
-            --brace;
-        else if (angle == 0 && brace == 0 && c == u':' && i + 1 < qualified.size() && qualified[i + 1] == u':') {
+        if (partNesting.outside(c) && c == u':' && i + 1 < qualified.size() && qualified[i + 1] == u':') {
             parts << qualified.mid(partStart, i - partStart);
             partStart = i + 2;
             ++i;

@@ -1,7 +1,9 @@
 #include "foundation/fParse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -104,6 +106,16 @@ QString fixedPoint(double value, int digits)
     return QString::fromLatin1(text);
 }
 
+void trimFraction(QString& pText)
+{
+    if (!pText.contains(u'.'))
+        return;
+    while (pText.endsWith(u'0'))
+        pText.chop(1);
+    if (pText.endsWith(u'.'))
+        pText.chop(1);
+}
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -178,12 +190,31 @@ bool tryStrToFloat(const QString& pText, double& pValue, const TFormatSettings& 
     return true;
 }
 
+QString floatToGeneralPointStr(double pValue)
+{
+    if (std::isnan(pValue))
+        return QStringLiteral("NAN");
+    if (std::isinf(pValue))
+        return pValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (pValue == 0)
+        return QStringLiteral("0");
+    const QString sci = QString::number(pValue, 'e', 14);
+    const qsizetype e = sci.indexOf(u'e');
+    const int exponent = sci.mid(e + 1).toInt();
+    if (exponent >= 15 || exponent < -5) {
+        QString mantissa = sci.left(e);
+        trimFraction(mantissa);
+        return mantissa + u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exponent));
+    }
+    QString fixed = QString::number(pValue, 'f', std::max(0, 14 - exponent));
+    trimFraction(fixed);
+    return fixed;
+}
+
 double pointStrToFloat(const QString& pText)
 {
-    TFormatSettings settings = userDefaultFormatSettings();
-    settings.DecimalSeparator = u'.';
     double value = 0;
-    return tryStrToFloat(pText, value, settings) ? value : 0.0;
+    return tryStrToFloat(pText, value, pointFormatSettings()) ? value : 0.0;
 }
 
 bool tryStrToFloatTolerant(const QString& pText, double& pValue, const TFormatSettings& pSettings)
@@ -195,9 +226,7 @@ bool tryStrToFloatTolerant(const QString& pText, double& pValue, const TFormatSe
          pSettings.ThousandSeparator != module.ThousandSeparator) &&
         tryStrToFloat(pText, pValue, module))
         return true;
-    TFormatSettings point = userDefaultFormatSettings();
-    point.DecimalSeparator = u'.';
-    return tryStrToFloat(pText, pValue, point);
+    return tryStrToFloat(pText, pValue, pointFormatSettings());
 }
 
 bool tryStrToFloatTolerant(const QString& pText, double& pValue)

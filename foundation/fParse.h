@@ -27,6 +27,11 @@ QString replaceStr(const QString& pText, const QString& pOld, const QString& pNe
 // number of fractional digits. A result without "." gets ".0" appended (12 with 0 digits gives "12.0").
 QString floatToPointStr(double pValue, int pDigits);
 
+// The general text form with "." as decimal separator: 15 significant digits without trailing zeros, in fixed
+// point unless the number needs more than 15 digits before the point or lies below 0.00001, then "1.5E20" /
+// "1E-7"; "0", "NAN", "INF" and "-INF" for the special values. The form stored settings and discount values keep.
+QString floatToGeneralPointStr(double pValue);
+
 // The number read with "." as decimal separator; 0 when the text is no number.
 double pointStrToFloat(const QString& pText);
 

@@ -4,4 +4,5 @@ list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RegistryAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppRegistry.h
   ${CMAKE_CURRENT_LIST_DIR}/AppRegistry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppRegistry_p.h
   ${CMAKE_CURRENT_LIST_DIR}/AppRegistryForms.cpp)

@@ -1,26 +1,10 @@
 #include "contacts/com/Discount_IMPL.h"
 
-#include "platform/com/Safecall.h"
-
-namespace {
-
-// IDiscount reports failures without a description: the thread's error slot is emptied, never filled.
-template <class Body>
-HRESULT discountGuard(Body&& body) noexcept
-{
-    const HRESULT hr = com::comGuard(std::forward<Body>(body));
-    if (FAILED(hr)) {
-        com::clearErrorInfo();
-        return E_UNEXPECTED;
-    }
-    return hr;
-}
-
-} // namespace
+#include "contacts/com/ComBoundary_p.h"
 
 HRESULT TDiscount::get_Caption(BSTR* Value)
 {
-    return discountGuard([&] {
+    return quietGuard([&] {
         if (!Value)
             return E_UNEXPECTED;
         *Value = com::BStr(FCaption).detach();
@@ -30,7 +14,7 @@ HRESULT TDiscount::get_Caption(BSTR* Value)
 
 HRESULT TDiscount::put_Caption(BSTR Value)
 {
-    return discountGuard([&] { FCaption = com::BStr::view(Value); });
+    return quietGuard([&] { FCaption = com::BStr::view(Value); });
 }
 
 HRESULT TDiscount::get_Value(double* Value)

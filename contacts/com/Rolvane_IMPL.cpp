@@ -1,6 +1,7 @@
 #include "contacts/com/Rolvane_IMPL.h"
 
 #include "contacts/com/DiscountReader.h"
+#include "contacts/com/ComBoundary_p.h"
 #include "contacts/com/Discount_IMPL.h"
 #include "contacts/com/TextMan_IMPL.h"
 #include "contacts/runtime/QtOpenFileDialog.h"
@@ -17,12 +18,6 @@ namespace {
 
 // The windows of the contact manager are not part of this build yet.
 constexpr char16_t kWindowsMissing[] = u"not available in this build";
-
-QString qstringOf(BSTR text)
-{
-    const std::u16string_view view = com::BStr::view(text);
-    return QString(reinterpret_cast<const QChar*>(view.data()), qsizetype(view.size()));
-}
 
 BSTR bstrOf(const QString& text)
 {

@@ -1,6 +1,7 @@
 #include "contacts/com/TextMan_IMPL.h"
 
 #include "contacts/com/ActiveDatabase_p.h"
+#include "contacts/com/ComBoundary_p.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
 
@@ -10,23 +11,6 @@ namespace {
 
 // A NULL Language is a block for every language, like the empty text.
 constexpr const char* kNoLanguage = "(Language IS NULL OR Language = '')";
-
-template <class Body>
-HRESULT textManagerGuard(Body&& body) noexcept
-{
-    const HRESULT hr = com::comGuard(std::forward<Body>(body));
-    if (FAILED(hr)) {
-        com::clearErrorInfo();
-        return E_UNEXPECTED;
-    }
-    return hr;
-}
-
-QString qstringOf(BSTR text)
-{
-    const std::u16string_view view = com::BStr::view(text);
-    return QString(reinterpret_cast<const QChar*>(view.data()), qsizetype(view.size()));
-}
 
 } // namespace
 
@@ -79,7 +63,7 @@ QString TTextManager::textBlock(const QString& pKey, const QString& pLang)
 
 HRESULT TTextManager::getTextKeys(BSTR pLang, VARIANT* Result)
 {
-    return textManagerGuard([&] {
+    return quietGuard([&] {
         if (!Result)
             return E_UNEXPECTED;
         const QStringList keys = textKeys(qstringOf(pLang));
@@ -93,7 +77,7 @@ HRESULT TTextManager::getTextKeys(BSTR pLang, VARIANT* Result)
 
 HRESULT TTextManager::getTextBlock(BSTR pKey, BSTR pLang, BSTR* Result)
 {
-    return textManagerGuard([&] {
+    return quietGuard([&] {
         if (!Result)
             return E_UNEXPECTED;
         *Result = com::BStr(textBlock(qstringOf(pKey), qstringOf(pLang)).toStdU16String()).detach();

@@ -33,6 +33,14 @@ QString quoteIdentifier(const QString& pName)
     return u'"' + quoted + u'"';
 }
 
+QString quoteIdentifiers(const QStringList& pNames)
+{
+    QStringList quoted;
+    for (const QString& name : pNames)
+        quoted.append(quoteIdentifier(name));
+    return quoted.join(u',');
+}
+
 bool sameIdentifier(const QString& pA, const QString& pB)
 {
     if (pA.size() != pB.size())

@@ -46,6 +46,8 @@ struct TFieldInfo {
 
 // A double-quoted SQL identifier (inner quotes doubled). Only for names checked against the file itself.
 QString quoteIdentifier(const QString& pName);
+// Names quoted as by quoteIdentifier and joined by commas: a column list.
+QString quoteIdentifiers(const QStringList& pNames);
 // Whether two names denote the same table or column to the engine: ASCII letters compare without regard to case,
 // every other character exactly.
 bool sameIdentifier(const QString& pA, const QString& pB);

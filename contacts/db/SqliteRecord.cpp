@@ -4,18 +4,6 @@
 
 namespace rvln {
 
-namespace {
-
-QString columnList(const QStringList& pFields)
-{
-    QStringList quoted;
-    for (const QString& field : pFields)
-        quoted.append(quoteIdentifier(field));
-    return quoted.join(u',');
-}
-
-} // namespace
-
 SqliteRecord::SqliteRecord(SqliteDatabase& pDb, const QString& pTable) : FDb(pDb)
 {
     FTable = pDb.tableName(pTable);
@@ -73,7 +61,7 @@ bool SqliteRecord::locate(const QString& pKeyField, const QVariant& pKey)
 void SqliteRecord::load()
 {
     SqliteStatement query(
-        FDb, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columnList(FFields), quoteIdentifier(FTable)));
+        FDb, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoteIdentifiers(FFields), quoteIdentifier(FTable)));
     query.bindInt(1, FRowId);
     FValues.clear();
     FTexts.clear();
@@ -134,7 +122,7 @@ void SqliteRecord::post()
             for (int i = 0; i < FChanged.size(); ++i)
                 params.append(QStringLiteral("?%1").arg(i + 1));
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdentifier(FTable), columnList(FChanged), params.join(u','));
+                      .arg(quoteIdentifier(FTable), quoteIdentifiers(FChanged), params.join(u','));
         }
         SqliteStatement insert(FDb, sql);
         for (int i = 0; i < FChanged.size(); ++i)

@@ -17,14 +17,6 @@ bool containsIdentifier(const QStringList& pNames, const QString& pName)
     return false;
 }
 
-QString quotedList(const QStringList& pNames)
-{
-    QStringList quoted;
-    for (const QString& name : pNames)
-        quoted.append(quoteIdentifier(name));
-    return quoted.join(u',');
-}
-
 // The file's own spelling of the table; throws when there is none, as a statement on it would.
 QString existingTable(SqliteDatabase& pDb, const QString& pTable)
 {
@@ -106,11 +98,11 @@ bool dropTableColumn(SqliteDatabase& pDb, const QString& pTable, const QString& 
     const QString backup = QStringLiteral("temp.") + quoteIdentifier(table + QStringLiteral("_backup"));
     SqliteTransaction transaction(pDb);
     pDb.execute(QStringLiteral("CREATE TEMPORARY TABLE %1(%2)")
-                    .arg(quoteIdentifier(table + QStringLiteral("_backup")), quotedList(kept)));
-    pDb.execute(QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3").arg(backup, quotedList(kept), source));
+                    .arg(quoteIdentifier(table + QStringLiteral("_backup")), quoteIdentifiers(kept)));
+    pDb.execute(QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3").arg(backup, quoteIdentifiers(kept), source));
     pDb.execute(QStringLiteral("DROP TABLE %1").arg(source));
     pDb.execute(QStringLiteral("CREATE TABLE %1(%2)").arg(source, newDefinitions.join(u',')));
-    pDb.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(source, quotedList(copied), backup));
+    pDb.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(source, quoteIdentifiers(copied), backup));
     pDb.execute(QStringLiteral("DROP TABLE %1").arg(backup));
     transaction.commit();
     return true;

@@ -1,12 +1,12 @@
 #include "contacts/db/rvln_util.h"
 
 #include "contacts/db/rvlnSchema.h"
+#include "foundation/fParse.h"
 #include "foundation/qzvGetText.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cmath>
 #include <unistd.h>
 
 namespace rvln {
@@ -166,38 +166,7 @@ QString lastChangeText(const QDateTime& pTime)
 
 QString percentToDbText(double pValue)
 {
-    if (std::isnan(pValue))
-        return QStringLiteral("NAN");
-    if (std::isinf(pValue))
-        return pValue > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (pValue == 0)
-        return QStringLiteral("0");
-    // Fifteen significant digits; then fixed form unless the value is below 0.00001 or has more than 15 digits
-    // before the point, where the exponent form ("1.5E-7", "1E20") is used.
-    const QString e = QString::number(std::fabs(pValue), 'e', 14);
-    const qsizetype ePos = e.indexOf(u'e');
-    QString digits = e.left(ePos);
-    digits.remove(u'.');
-    const int exponent = e.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
-
-    QString text;
-    if (exponent >= 15 || exponent < -5) {
-        text = digits.left(1);
-        if (digits.size() > 1)
-            text += u'.' + digits.mid(1);
-        text += u'E' + QString::number(exponent);
-    } else if (exponent >= 0) {
-        QString whole = digits.left(exponent + 1);
-        while (whole.size() < exponent + 1)
-            whole += u'0';
-        const QString fraction = digits.mid(exponent + 1);
-        text = fraction.isEmpty() ? whole : whole + u'.' + fraction;
-    } else {
-        text = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
-    }
-    return pValue < 0 ? u'-' + text : text;
+    return floatToGeneralPointStr(pValue);
 }
 
 bool dbTextToPercent(const QString& pText, double& pValue)

@@ -4,40 +4,6 @@
 
 namespace rvln {
 
-namespace {
-
-// The first character of a format that is neither a field letter nor a quote: the separator the format uses.
-QChar separatorOf(const QString& pFormat, QChar pDefault)
-{
-    for (QChar c : pFormat) {
-        if (!c.isLetter() && c != u'\'')
-            return c;
-    }
-    return pDefault;
-}
-
-QChar firstChar(const QString& pText, QChar pDefault)
-{
-    return pText.isEmpty() ? pDefault : pText.front();
-}
-
-TFormatSettings settingsOf(const QLocale& pLocale)
-{
-    TFormatSettings settings;
-    settings.DecimalSeparator = firstChar(pLocale.decimalPoint(), u'.');
-    // Locales without grouping report an empty separator; a blank stands in as Windows does.
-    settings.ThousandSeparator = firstChar(pLocale.groupSeparator(), u' ');
-    settings.ShortDateFormat = pLocale.dateFormat(QLocale::ShortFormat);
-    settings.LongDateFormat = pLocale.dateFormat(QLocale::LongFormat);
-    settings.ShortTimeFormat = pLocale.timeFormat(QLocale::ShortFormat);
-    settings.LongTimeFormat = pLocale.timeFormat(QLocale::LongFormat);
-    settings.DateSeparator = separatorOf(settings.ShortDateFormat, u'/');
-    settings.TimeSeparator = separatorOf(settings.ShortTimeFormat, u':');
-    return settings;
-}
-
-} // namespace
-
 QChar TMigrateFormatSettings::decimalSeparator() const
 {
     return moduleFormatSettings().DecimalSeparator;
@@ -60,7 +26,8 @@ void getLocaleFormatSettingsSafe(const QString& pLocaleName, TFormatSettings& pS
         const QLocale locale(pLocaleName);
         // Qt answers an unknown name with the C locale.
         if (locale != QLocale::c() || pLocaleName == u"C") {
-            pSettings = settingsOf(locale);
+            // Locales without grouping get a blank for a group separator, as Windows gives them.
+            pSettings = formatSettingsOf(locale, u' ');
             return;
         }
     }

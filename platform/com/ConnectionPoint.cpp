@@ -10,36 +10,29 @@ namespace com {
 
 namespace {
 
-// Enumerators hand out snapshots: what was connected (or offered) when the enumerator was made.
-class ConnectionEnumerator final : public ComObject<ConnectionEnumerator, IEnumConnections> {
+// Enumerators hand out snapshots: what was connected (or offered) when the enumerator was made. handOut gives
+// the caller one item with a reference of its own.
+template <class Interface, class Item, class Out, void (*handOut)(const Item&, Out&)>
+class SnapshotEnumerator final : public ComObject<SnapshotEnumerator<Interface, Item, Out, handOut>, Interface> {
 public:
-    struct Entry {
-        DWORD cookie;
-        ComPtr<IUnknown> sink;
-    };
-    ConnectionEnumerator(std::vector<Entry> entries, std::size_t position)
-        : m_entries(std::move(entries)), m_position(position)
+    SnapshotEnumerator(std::vector<Item> items, std::size_t position) : m_items(std::move(items)), m_position(position)
     {
     }
 
-    HRESULT Next(ULONG count, CONNECTDATA* connections, ULONG* fetched) override
+    HRESULT Next(ULONG count, Out* items, ULONG* fetched) override
     {
-        if (!connections || (!fetched && count != 1))
+        if (!items || (!fetched && count != 1))
             return E_POINTER;
         ULONG n = 0;
-        while (n < count && m_position < m_entries.size()) {
-            const Entry& e = m_entries[m_position++];
-            connections[n].dwCookie = e.cookie;
-            e.sink.copy_to(&connections[n].pUnk);
-            ++n;
-        }
+        while (n < count && m_position < m_items.size())
+            handOut(m_items[m_position++], items[n++]);
         if (fetched)
             *fetched = n;
         return n == count ? S_OK : S_FALSE;
     }
     HRESULT Skip(ULONG count) override
     {
-        const std::size_t left = m_entries.size() - m_position;
+        const std::size_t left = m_items.size() - m_position;
         m_position += std::min<std::size_t>(count, left);
         return count <= left ? S_OK : S_FALSE;
     }
@@ -48,58 +41,37 @@ public:
         m_position = 0;
         return S_OK;
     }
-    HRESULT Clone(IEnumConnections** clone) override
+    HRESULT Clone(Interface** clone) override
     {
         if (!clone)
             return E_POINTER;
-        return comGuard([&] { *clone = make<ConnectionEnumerator>(m_entries, m_position).detach(); });
+        return comGuard([&] { *clone = make<SnapshotEnumerator>(m_items, m_position).detach(); });
     }
 
 private:
-    std::vector<Entry> m_entries;
+    std::vector<Item> m_items;
     std::size_t m_position;
 };
 
-class PointEnumerator final : public ComObject<PointEnumerator, IEnumConnectionPoints> {
-public:
-    PointEnumerator(std::vector<ComPtr<IConnectionPoint>> points, std::size_t position)
-        : m_points(std::move(points)), m_position(position)
-    {
-    }
-
-    HRESULT Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override
-    {
-        if (!points || (!fetched && count != 1))
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < count && m_position < m_points.size())
-            m_points[m_position++].copy_to(&points[n++]);
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        const std::size_t left = m_points.size() - m_position;
-        m_position += std::min<std::size_t>(count, left);
-        return count <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumConnectionPoints** clone) override
-    {
-        if (!clone)
-            return E_POINTER;
-        return comGuard([&] { *clone = make<PointEnumerator>(m_points, m_position).detach(); });
-    }
-
-private:
-    std::vector<ComPtr<IConnectionPoint>> m_points;
-    std::size_t m_position;
+struct ConnectionEntry {
+    DWORD cookie;
+    ComPtr<IUnknown> sink;
 };
+
+void handOutConnection(const ConnectionEntry& entry, CONNECTDATA& out)
+{
+    out.dwCookie = entry.cookie;
+    entry.sink.copy_to(&out.pUnk);
+}
+
+void handOutPoint(const ComPtr<IConnectionPoint>& point, IConnectionPoint*& out)
+{
+    point.copy_to(&out);
+}
+
+using ConnectionEnumerator = SnapshotEnumerator<IEnumConnections, ConnectionEntry, CONNECTDATA, handOutConnection>;
+using PointEnumerator =
+    SnapshotEnumerator<IEnumConnectionPoints, ComPtr<IConnectionPoint>, IConnectionPoint*, handOutPoint>;
 
 } // namespace
 
@@ -192,7 +164,7 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections)
         return E_POINTER;
     *connections = nullptr;
     return comGuard([&] {
-        std::vector<ConnectionEnumerator::Entry> entries;
+        std::vector<ConnectionEntry> entries;
         for (const auto& c : m_sinks)
             entries.push_back({c.cookie, c.sink});
         *connections = make<ConnectionEnumerator>(std::move(entries), 0).detach();

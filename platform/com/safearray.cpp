@@ -1,5 +1,7 @@
 #include "platform/com/safearray.h"
 
+#include "platform/com/variant_p.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -15,42 +17,6 @@ constexpr std::size_t kPrefix = 16;
 constexpr UINT kMaxDims = 64;
 // Arrays larger than this are refused rather than half-allocated.
 constexpr unsigned long long kMaxDataBytes = 1ULL << 40;
-
-std::size_t elementSize(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
-    case VT_BSTR:
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        return sizeof(void*);
-    case VT_DECIMAL:
-        return sizeof(DECIMAL);
-    case VT_VARIANT:
-        return sizeof(VARIANT);
-    default:
-        return 0;
-    }
-}
 
 USHORT featuresOf(VARTYPE vt)
 {
@@ -81,6 +47,18 @@ SAFEARRAYBOUND& bound(SAFEARRAY* psa, UINT k)
     return psa->rgsabound[psa->cDims - 1 - k];
 }
 
+// One end of dimension dim (1 = the first dimension given to SafeArrayCreate), as edge takes it from the bound.
+template <class Edge>
+HRESULT boundOf(SAFEARRAY* psa, UINT dim, LONG* out, Edge edge)
+{
+    if (!psa || !out)
+        return E_INVALIDARG;
+    if (dim < 1 || dim > psa->cDims)
+        return DISP_E_BADINDEX;
+    *out = edge(bound(psa, dim - 1));
+    return S_OK;
+}
+
 unsigned long long elementCount(SAFEARRAY* psa)
 {
     unsigned long long n = 1;
@@ -91,7 +69,7 @@ unsigned long long elementCount(SAFEARRAY* psa)
 
 SAFEARRAY* allocate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds)
 {
-    const std::size_t size = elementSize(vt);
+    const std::size_t size = com::detail::valueSize(vt);
     if (size == 0 || dims == 0 || dims > kMaxDims || !bounds)
         return nullptr;
     unsigned long long total = 1;
@@ -152,15 +130,11 @@ HRESULT copyElement(VARTYPE vt, const void* source, void* target, std::size_t si
 {
     switch (vt) {
     case VT_BSTR: {
-        BSTR text = *static_cast<const BSTR*>(source);
         BSTR copy = nullptr;
-        if (text) {
-            copy = SysAllocStringByteLen(reinterpret_cast<const char*>(text), SysStringByteLen(text));
-            if (!copy)
-                return E_OUTOFMEMORY;
-        }
-        *static_cast<BSTR*>(target) = copy;
-        return S_OK;
+        const HRESULT hr = com::detail::copyBstr(*static_cast<const BSTR*>(source), &copy);
+        if (SUCCEEDED(hr))
+            *static_cast<BSTR*>(target) = copy;
+        return hr;
     }
     case VT_UNKNOWN:
     case VT_DISPATCH: {
@@ -250,23 +224,14 @@ HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* vt)
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* psa, UINT dim, LONG* lowerBound)
 {
-    if (!psa || !lowerBound)
-        return E_INVALIDARG;
-    if (dim < 1 || dim > psa->cDims)
-        return DISP_E_BADINDEX;
-    *lowerBound = bound(psa, dim - 1).lLbound;
-    return S_OK;
+    return boundOf(psa, dim, lowerBound, [](const SAFEARRAYBOUND& b) { return b.lLbound; });
 }
 
 HRESULT SafeArrayGetUBound(SAFEARRAY* psa, UINT dim, LONG* upperBound)
 {
-    if (!psa || !upperBound)
-        return E_INVALIDARG;
-    if (dim < 1 || dim > psa->cDims)
-        return DISP_E_BADINDEX;
-    const SAFEARRAYBOUND& b = bound(psa, dim - 1);
-    *upperBound = static_cast<LONG>(static_cast<long long>(b.lLbound) + static_cast<long long>(b.cElements) - 1);
-    return S_OK;
+    return boundOf(psa, dim, upperBound, [](const SAFEARRAYBOUND& b) {
+        return static_cast<LONG>(static_cast<long long>(b.lLbound) + static_cast<long long>(b.cElements) - 1);
+    });
 }
 
 HRESULT SafeArrayLock(SAFEARRAY* psa)
@@ -331,13 +296,10 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* indices, void* value)
     switch (vt) {
     case VT_BSTR: {
         // The BSTR itself, not a pointer to it.
-        BSTR text = static_cast<BSTR>(value);
         BSTR copy = nullptr;
-        if (text) {
-            copy = SysAllocStringByteLen(reinterpret_cast<const char*>(text), SysStringByteLen(text));
-            if (!copy)
-                return E_OUTOFMEMORY;
-        }
+        hr = com::detail::copyBstr(static_cast<BSTR>(value), &copy);
+        if (FAILED(hr))
+            return hr;
         clearElement(vt, element);
         *static_cast<BSTR*>(element) = copy;
         return S_OK;

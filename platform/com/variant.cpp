@@ -60,16 +60,12 @@ HRESULT copyVariantValue(VARIANT* out, const VARIANT* in)
         return hr;
     }
     switch (vt) {
-    case VT_BSTR:
-        if (in->bstrVal) {
-            out->bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(in->bstrVal),
-                                                 SysStringByteLen(in->bstrVal));
-            if (!out->bstrVal) {
-                out->vt = VT_EMPTY;
-                return E_OUTOFMEMORY;
-            }
-        }
-        return S_OK;
+    case VT_BSTR: {
+        const HRESULT hr = copyBstr(in->bstrVal, &out->bstrVal);
+        if (FAILED(hr))
+            out->vt = VT_EMPTY;
+        return hr;
+    }
     case VT_UNKNOWN:
     case VT_DISPATCH:
         if (in->punkVal)
@@ -80,16 +76,20 @@ HRESULT copyVariantValue(VARIANT* out, const VARIANT* in)
     }
 }
 
-} // namespace com::detail
-
-using com::detail::copyVariantValue;
-using com::detail::isValidVariantType;
-
-namespace {
-
-std::size_t scalarSize(VARTYPE base)
+HRESULT replaceVariant(VARIANT* dest, VARIANT* value)
 {
-    switch (base) {
+    const HRESULT hr = VariantClear(dest);
+    if (FAILED(hr)) {
+        VariantClear(value);
+        return hr;
+    }
+    std::memcpy(dest, value, sizeof(VARIANT));
+    return S_OK;
+}
+
+std::size_t valueSize(VARTYPE vt)
+{
+    switch (vt) {
     case VT_I1:
     case VT_UI1:
         return 1;
@@ -104,12 +104,39 @@ std::size_t scalarSize(VARTYPE base)
     case VT_R4:
     case VT_ERROR:
         return 4;
-    default:
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
         return 8;
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        return sizeof(void*);
+    case VT_DECIMAL:
+        return sizeof(DECIMAL);
+    case VT_VARIANT:
+        return sizeof(VARIANT);
+    default:
+        return 0;
     }
 }
 
-} // namespace
+HRESULT copyBstr(BSTR text, BSTR* copy)
+{
+    *copy = nullptr;
+    if (!text)
+        return S_OK;
+    *copy = SysAllocStringByteLen(reinterpret_cast<const char*>(text), SysStringByteLen(text));
+    return *copy ? S_OK : E_OUTOFMEMORY;
+}
+
+} // namespace com::detail
+
+using com::detail::copyVariantValue;
+using com::detail::isValidVariantType;
+using com::detail::replaceVariant;
 
 extern "C" {
 
@@ -153,16 +180,10 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source)
     if (!isValidVariantType(source->vt))
         return DISP_E_BADVARTYPE;
     VARIANT copy;
-    HRESULT hr = copyVariantValue(&copy, source);
+    const HRESULT hr = copyVariantValue(&copy, source);
     if (FAILED(hr))
         return hr;
-    hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&copy);
-        return hr;
-    }
-    std::memcpy(dest, &copy, sizeof(VARIANT));
-    return S_OK;
+    return replaceVariant(dest, &copy);
 }
 
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source)
@@ -190,22 +211,14 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source)
         value.vt = VT_DECIMAL;
     } else {
         value.vt = vt;
-        std::memcpy(&value.llVal, source->byref, vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH
-                                                      ? sizeof(void*)
-                                                      : scalarSize(vt));
+        std::memcpy(&value.llVal, source->byref, com::detail::valueSize(vt));
     }
     // value borrows the referenced contents; copyVariantValue makes them our own.
     VARIANT copy;
-    HRESULT hr = copyVariantValue(&copy, &value);
+    const HRESULT hr = copyVariantValue(&copy, &value);
     if (FAILED(hr))
         return hr;
-    hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&copy);
-        return hr;
-    }
-    std::memcpy(dest, &copy, sizeof(VARIANT));
-    return S_OK;
+    return replaceVariant(dest, &copy);
 }
 
 } // extern "C"

@@ -676,13 +676,7 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VA
             return hr;
         }
     }
-    hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&out);
-        return hr;
-    }
-    std::memcpy(dest, &out, sizeof(VARIANT));
-    return S_OK;
+    return com::detail::replaceVariant(dest, &out);
 }
 
 HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* source, LCID, USHORT flags, VARTYPE vt)

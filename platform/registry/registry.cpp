@@ -339,6 +339,96 @@ std::optional<std::int64_t> walk(RegDatabase& db, std::int64_t start, const std:
     return id;
 }
 
+// One registry call on the key behind a handle, under the process lock: check may refuse the handle before any
+// transaction starts, so a refused call never waits for the file's write lock; body then runs inside one
+// transaction on a key that still exists and commits what it keeps (whatever it leaves uncommitted is rolled
+// back).
+template <class Check, class Body>
+LONG onKey(bool writing, HKEY key, Check&& check, Body&& body)
+{
+    return guarded(writing, [&](RegistryState& s, std::string& path) -> LONG {
+        Target t;
+        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
+            return rc;
+        if (const LONG rc = check(t); rc != ERROR_SUCCESS)
+            return rc;
+        RegDatabase& db = *t.key.db;
+        RegDatabase::Transaction tx(db, writing);
+        if (!db.keyExists(t.key.id))
+            return keyDeleted();
+        return body(s, t.key, db, tx);
+    });
+}
+
+// A check that the handle was opened with at least one of rights.
+auto needs(REGSAM rights, const char* refusal)
+{
+    return [=](const Target& t) -> LONG { return (t.key.sam & rights) ? ERROR_SUCCESS : accessDenied(refusal); };
+}
+
+constexpr auto kAnyHandle = [](const Target&) -> LONG { return ERROR_SUCCESS; };
+
+// RegOpenKeyEx (!create) and RegCreateKeyEx (create: the keys missing on the way are made, when the handle has
+// the right to).
+LONG openOrCreate(HKEY key, LPCWSTR subKey, REGSAM sam, PHKEY result, bool create, LPDWORD disposition)
+{
+    if (!result)
+        return failWith(ERROR_INVALID_PARAMETER, "no result pointer");
+    *result = nullptr;
+    std::vector<std::u16string_view> parts;
+    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    return onKey(create, key, kAnyHandle,
+                 [&](RegistryState& s, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        std::int64_t id = k.id;
+        bool created = false;
+        for (const auto part : parts) {
+            if (const auto child = db.findChild(id, part)) {
+                id = *child;
+                continue;
+            }
+            if (!create)
+                return failWith(ERROR_FILE_NOT_FOUND, "no such key");
+            if (!created && !(k.sam & KEY_CREATE_SUB_KEY))
+                return accessDenied("the key was opened without the right to create subkeys");
+            id = db.createChild(id, part);
+            created = true;
+        }
+        tx.commit();
+        *result = newHandle(s, OpenKey{k.db, id, sam});
+        if (disposition)
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        return ERROR_SUCCESS;
+    });
+}
+
+// RegDeleteKey (!tree: one key without subkeys, never a hive) and RegDeleteTree (tree: the key with everything
+// below it; without a subkey, what lies below the key but not the key itself).
+LONG deleteKeyOrTree(HKEY key, LPCWSTR subKey, bool tree)
+{
+    std::vector<std::u16string_view> parts;
+    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+        return rc;
+    const auto check = [&](const Target& t) -> LONG {
+        if (!tree && parts.empty() && t.root)
+            return accessDenied("a hive cannot be deleted");
+        if (parts.empty() && !(t.key.sam & kAnyWriteAccess))
+            return accessDenied("the key was opened for reading only");
+        return ERROR_SUCCESS;
+    };
+    return onKey(true, key, check,
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        const auto id = walk(db, k.id, parts);
+        if (!id)
+            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
+        if (!tree && db.childCount(*id) != 0)
+            return accessDenied("the key has subkeys");
+        db.deleteTree(*id, !tree || !parts.empty());
+        tx.commit();
+        return ERROR_SUCCESS;
+    });
+}
+
 } // namespace
 
 std::string registryLastError()
@@ -356,63 +446,12 @@ extern "C" {
 LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, void*, PHKEY result,
                     LPDWORD disposition)
 {
-    if (!result)
-        return failWith(ERROR_INVALID_PARAMETER, "no result pointer");
-    *result = nullptr;
-    std::vector<std::u16string_view> parts;
-    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
-        return rc;
-    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, true);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        std::int64_t id = t.key.id;
-        bool created = false;
-        for (const auto part : parts) {
-            if (const auto child = db.findChild(id, part)) {
-                id = *child;
-                continue;
-            }
-            if (!created && !(t.key.sam & KEY_CREATE_SUB_KEY))
-                return accessDenied("the key was opened without the right to create subkeys");
-            id = db.createChild(id, part);
-            created = true;
-        }
-        tx.commit();
-        *result = newHandle(s, OpenKey{t.key.db, id, sam});
-        if (disposition)
-            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-        return ERROR_SUCCESS;
-    });
+    return openOrCreate(key, subKey, sam, result, true, disposition);
 }
 
 LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM sam, PHKEY result)
 {
-    if (!result)
-        return failWith(ERROR_INVALID_PARAMETER, "no result pointer");
-    *result = nullptr;
-    std::vector<std::u16string_view> parts;
-    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
-        return rc;
-    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, false);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto id = walk(db, t.key.id, parts);
-        if (!id)
-            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
-        tx.commit();
-        *result = newHandle(s, OpenKey{t.key.db, *id, sam});
-        return ERROR_SUCCESS;
-    });
+    return openOrCreate(key, subKey, sam, result, false, nullptr);
 }
 
 LONG RegCloseKey(HKEY key)
@@ -432,17 +471,9 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
         return rc;
     if (!data && size)
         return failWith(ERROR_INVALID_PARAMETER, "no data for a non-zero size");
-    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (!(t.key.sam & KEY_SET_VALUE))
-            return accessDenied("the key was opened without the right to set values");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, true);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        db.setValue(t.key.id, view(valueName), type, data, size);
+    return onKey(true, key, needs(KEY_SET_VALUE, "the key was opened without the right to set values"),
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        db.setValue(k.id, view(valueName), type, data, size);
         tx.commit();
         return ERROR_SUCCESS;
     });
@@ -452,17 +483,9 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 {
     if (data && !size)
         return failWith(ERROR_INVALID_PARAMETER, "data buffer without size");
-    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (!(t.key.sam & KEY_QUERY_VALUE))
-            return accessDenied("the key was opened without the right to query values");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, false);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto value = db.findValue(t.key.id, view(valueName));
+    return onKey(false, key, needs(KEY_QUERY_VALUE, "the key was opened without the right to query values"),
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        const auto value = db.findValue(k.id, view(valueName));
         tx.commit();
         if (!value)
             return failWith(ERROR_FILE_NOT_FOUND, "no such value");
@@ -475,17 +498,9 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR cls, LPDWORD clsLength,
                   void* lastWriteTime)
 {
-    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (!(t.key.sam & KEY_ENUMERATE_SUB_KEYS))
-            return accessDenied("the key was opened without the right to list subkeys");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, false);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto child = db.childNameAt(t.key.id, index);
+    return onKey(false, key, needs(KEY_ENUMERATE_SUB_KEYS, "the key was opened without the right to list subkeys"),
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        const auto child = db.childNameAt(k.id, index);
         tx.commit();
         if (!child)
             return failWith(ERROR_NO_MORE_ITEMS, "no more subkeys");
@@ -502,17 +517,9 @@ LONG RegEnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWOR
 {
     if (data && !dataSize)
         return failWith(ERROR_INVALID_PARAMETER, "data buffer without size");
-    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (!(t.key.sam & KEY_QUERY_VALUE))
-            return accessDenied("the key was opened without the right to query values");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, false);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto value = db.valueAt(t.key.id, index);
+    return onKey(false, key, needs(KEY_QUERY_VALUE, "the key was opened without the right to query values"),
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        const auto value = db.valueAt(k.id, index);
         tx.commit();
         if (!value)
             return failWith(ERROR_NO_MORE_ITEMS, "no more values");
@@ -528,18 +535,10 @@ LONG RegQueryInfoKey(HKEY key, LPWSTR cls, LPDWORD clsLength, LPDWORD, LPDWORD s
                      LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
                      LPDWORD securityDescriptor, void* lastWriteTime)
 {
-    return guarded(false, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (!(t.key.sam & KEY_QUERY_VALUE))
-            return accessDenied("the key was opened without the right to query values");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, false);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto children = db.childNames(t.key.id);
-        const auto rows = db.values(t.key.id);
+    return onKey(false, key, needs(KEY_QUERY_VALUE, "the key was opened without the right to query values"),
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        const auto children = db.childNames(k.id);
+        const auto rows = db.values(k.id);
         tx.commit();
         DWORD longestChild = 0;
         for (const auto& child : children)
@@ -572,17 +571,9 @@ LONG RegQueryInfoKey(HKEY key, LPWSTR cls, LPDWORD clsLength, LPDWORD, LPDWORD s
 
 LONG RegDeleteValue(HKEY key, LPCWSTR valueName)
 {
-    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (!(t.key.sam & KEY_SET_VALUE))
-            return accessDenied("the key was opened without the right to set values");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, true);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        if (!db.deleteValue(t.key.id, view(valueName)))
+    return onKey(true, key, needs(KEY_SET_VALUE, "the key was opened without the right to set values"),
+                 [&](RegistryState&, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
+        if (!db.deleteValue(k.id, view(valueName)))
             return failWith(ERROR_FILE_NOT_FOUND, "no such value");
         tx.commit();
         return ERROR_SUCCESS;
@@ -593,54 +584,12 @@ LONG RegDeleteKey(HKEY key, LPCWSTR subKey)
 {
     if (!subKey)
         return failWith(ERROR_INVALID_PARAMETER, "no subkey name");
-    std::vector<std::u16string_view> parts;
-    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
-        return rc;
-    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (parts.empty() && t.root)
-            return accessDenied("a hive cannot be deleted");
-        if (parts.empty() && !(t.key.sam & kAnyWriteAccess))
-            return accessDenied("the key was opened for reading only");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, true);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto id = walk(db, t.key.id, parts);
-        if (!id)
-            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
-        if (db.childCount(*id) != 0)
-            return accessDenied("the key has subkeys");
-        db.deleteTree(*id, true);
-        tx.commit();
-        return ERROR_SUCCESS;
-    });
+    return deleteKeyOrTree(key, subKey, false);
 }
 
 LONG RegDeleteTree(HKEY key, LPCWSTR subKey)
 {
-    std::vector<std::u16string_view> parts;
-    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
-        return rc;
-    return guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
-        Target t;
-        if (const LONG rc = resolve(s, key, t, path); rc != ERROR_SUCCESS)
-            return rc;
-        if (parts.empty() && !(t.key.sam & kAnyWriteAccess))
-            return accessDenied("the key was opened for reading only");
-        RegDatabase& db = *t.key.db;
-        RegDatabase::Transaction tx(db, true);
-        if (!db.keyExists(t.key.id))
-            return keyDeleted();
-        const auto id = walk(db, t.key.id, parts);
-        if (!id)
-            return failWith(ERROR_FILE_NOT_FOUND, "no such key");
-        db.deleteTree(*id, !parts.empty());
-        tx.commit();
-        return ERROR_SUCCESS;
-    });
+    return deleteKeyOrTree(key, subKey, true);
 }
 
 } // extern "C"

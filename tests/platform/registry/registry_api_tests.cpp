@@ -31,13 +31,15 @@ LONG setBytes(HKEY key, const char16_t* name, DWORD type, const Bytes& data)
     return RegSetValueEx(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
 }
 
-std::vector<std::u16string> subKeys(HKEY key)
+// Names from one of the enumeration functions, until it reports no more items.
+template <class Enumerate>
+std::vector<std::u16string> enumeratedNames(Enumerate enumerate)
 {
     std::vector<std::u16string> names;
     for (DWORD i = 0;; ++i) {
         char16_t buffer[256];
         DWORD length = 256;
-        const LONG rc = RegEnumKeyEx(key, i, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG rc = enumerate(i, buffer, &length);
         if (rc == ERROR_NO_MORE_ITEMS)
             return names;
         EXPECT_EQ(rc, ERROR_SUCCESS);
@@ -45,18 +47,18 @@ std::vector<std::u16string> subKeys(HKEY key)
     }
 }
 
+std::vector<std::u16string> subKeys(HKEY key)
+{
+    return enumeratedNames([key](DWORD i, char16_t* buffer, DWORD* length) {
+        return RegEnumKeyEx(key, i, buffer, length, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 std::vector<std::u16string> valueNames(HKEY key)
 {
-    std::vector<std::u16string> names;
-    for (DWORD i = 0;; ++i) {
-        char16_t buffer[256];
-        DWORD length = 256;
-        const LONG rc = RegEnumValue(key, i, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            return names;
-        EXPECT_EQ(rc, ERROR_SUCCESS);
-        names.emplace_back(buffer, length);
-    }
+    return enumeratedNames([key](DWORD i, char16_t* buffer, DWORD* length) {
+        return RegEnumValue(key, i, buffer, length, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 class RegistryApi : public ::testing::Test {
