@@ -1,0 +1,254 @@
+#include "tests/organizer/client_hostspy.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchTable.h"
+
+using com::ComPtr;
+using namespace WYICOM;
+using XQBServer::_BasketModule;
+using XQBServer::XQSApplication;
+
+namespace clienttest {
+
+namespace {
+
+#define SPY_FORWARD(Name, Params, Args)                                                                           \
+    HRESULT Name Params override { return FReal->Name Args; }
+
+template <class Out, class Object>
+HRESULT handOut(const ComPtr<Object>& pObject, Out** pOut)
+{
+    *pOut = pObject.get();
+    if (*pOut)
+        (*pOut)->AddRef();
+    return S_OK;
+}
+
+QString variantTypeText(const char* pKind, LONG pIndex, const VARIANT& pValue)
+{
+    return QStringLiteral("%1 %2 VT %3").arg(QLatin1String(pKind)).arg(pIndex).arg(pValue.vt);
+}
+
+class TSpyCalc final : public com::NoDispatch<com::ComObject<TSpyCalc, WYICOM::ItemCalculation>> {
+public:
+    TSpyCalc(ComPtr<WYICOM::ItemCalculation> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+
+    SPY_FORWARD(get_ListPrice, (VARIANT * p), (p))
+    SPY_FORWARD(PurchasePrice, (VARIANT_BOOL g, VARIANT* p), (g, p))
+    SPY_FORWARD(get_PurchaseConditions, (VARIANT * p), (p))
+    SPY_FORWARD(get_SalesConditions, (VARIANT * p), (p))
+    SPY_FORWARD(customerDiscountCount, (LONG * c), (c))
+    SPY_FORWARD(getCustomerDiscountText, (LONG i, BSTR* t), (i, t))
+    SPY_FORWARD(setCustomerDiscountText, (LONG i, BSTR t), (i, t))
+    SPY_FORWARD(getCustomerDiscountVisible, (LONG i, VARIANT_BOOL* v), (i, v))
+    SPY_FORWARD(setCustomerDiscountVisible, (LONG i, VARIANT_BOOL v), (i, v))
+    SPY_FORWARD(getCustomerDiscountValue, (LONG i, VARIANT* v), (i, v))
+    SPY_FORWARD(removeCustomerDiscount, (LONG i), (i))
+    SPY_FORWARD(addCustomerDiscount, (LONG i), (i))
+    SPY_FORWARD(prepareCustomerDiscounts, (), ())
+    SPY_FORWARD(vendorDiscountCount, (LONG * c), (c))
+    SPY_FORWARD(setVendorDiscountText, (LONG i, BSTR t), (i, t))
+    SPY_FORWARD(getVendorDiscountText, (LONG i, BSTR* t), (i, t))
+    SPY_FORWARD(setVendorDiscountVisible, (LONG i, VARIANT_BOOL v), (i, v))
+    SPY_FORWARD(getVendorDiscountVisible, (LONG i, VARIANT_BOOL* v), (i, v))
+    SPY_FORWARD(getVendorDiscountValue, (LONG i, VARIANT* v), (i, v))
+    SPY_FORWARD(addVendorDiscount, (LONG i), (i))
+    SPY_FORWARD(removeVendorDiscount, (LONG i), (i))
+    SPY_FORWARD(prepareVendorDiscounts, (), ())
+
+    HRESULT setCustomerDiscountValue(LONG i, VARIANT v) override
+    {
+        FState.valueTypes.append(variantTypeText("customer", i, v));
+        return FReal->setCustomerDiscountValue(i, v);
+    }
+    HRESULT setVendorDiscountValue(LONG i, VARIANT v) override
+    {
+        FState.valueTypes.append(variantTypeText("vendor", i, v));
+        return FReal->setVendorDiscountValue(i, v);
+    }
+
+private:
+    ComPtr<WYICOM::ItemCalculation> FReal;
+    TSpyState& FState;
+};
+
+class TSpyArticle final : public com::NoDispatch<com::ComObject<TSpyArticle, BasketArticle>> {
+public:
+    TSpyArticle(ComPtr<BasketArticle> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+
+    SPY_FORWARD(get_BaseArticleNumber, (BSTR * v), (v))
+    SPY_FORWARD(get_Quantity, (double* v), (v))
+    SPY_FORWARD(get_VariantCode, (BSTR * v), (v))
+    SPY_FORWARD(get_ManufacturerId, (BSTR * v), (v))
+    SPY_FORWARD(get_ArticleNumber, (LONG k, BSTR* v), (k, v))
+    SPY_FORWARD(get_SeriesId, (BSTR * v), (v))
+    SPY_FORWARD(get_ShortText, (BSTR * v), (v))
+    SPY_FORWARD(get_LongText, (BSTR * v), (v))
+    SPY_FORWARD(get_VariantText, (BSTR * v), (v))
+
+    HRESULT ItemCalculation(LONG flags, WYICOM::ItemCalculation** calculation) override
+    {
+        ComPtr<WYICOM::ItemCalculation> real;
+        const HRESULT hr = FReal->ItemCalculation(flags, real.put());
+        *calculation = nullptr;
+        if (FAILED(hr) || !real)
+            return hr;
+        return handOut(com::make<TSpyCalc>(real, FState), calculation);
+    }
+
+private:
+    ComPtr<BasketArticle> FReal;
+    TSpyState& FState;
+};
+
+class TSpyBasket final : public com::NoDispatch<com::ComObject<TSpyBasket, _Basket>> {
+public:
+    TSpyBasket(ComPtr<_Basket> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+
+    SPY_FORWARD(get_ItemCount, (LONG * c), (c))
+    SPY_FORWARD(get_IsModified, (VARIANT_BOOL * v), (v))
+    SPY_FORWARD(get_ItemKeys, (VARIANT * k), (k))
+    SPY_FORWARD(Calculation, (VARIANT_BOOL copy, BasketCalculation** c), (copy, c))
+
+    // Articles come back behind the spy; anything else as the host gave it.
+    HRESULT Item(BSTR key, IDispatch** item) override
+    {
+        ComPtr<IDispatch> real;
+        const HRESULT hr = FReal->Item(key, real.put());
+        *item = nullptr;
+        if (FAILED(hr))
+            return hr;
+        if (const auto article = real.try_query<BasketArticle>())
+            return handOut(com::make<TSpyArticle>(article, FState), item);
+        return handOut(real, item);
+    }
+
+private:
+    ComPtr<_Basket> FReal;
+    TSpyState& FState;
+};
+
+class TSpyViewItem final : public com::NoDispatch<com::ComObject<TSpyViewItem, BasketViewItem, WYICOM::BasketItem>> {
+public:
+    explicit TSpyViewItem(ComPtr<BasketViewItem> pReal)
+        : FReal(std::move(pReal)), FShown(FReal.query<WYICOM::BasketItem>())
+    {
+    }
+
+    SPY_FORWARD(get_Id, (BSTR * v), (v))
+    SPY_FORWARD(get_ParentId, (BSTR * v), (v))
+    HRESULT get_ItemData(IDispatch** data) override
+    {
+        *data = nullptr;
+        return S_OK;
+    }
+    HRESULT get_PositionNumber(BSTR* v) override { return FShown->get_PositionNumber(v); }
+    HRESULT get_Text(BSTR* v) override { return FShown->get_Text(v); }
+    HRESULT get_Quantity(double* v) override { return FShown->get_Quantity(v); }
+    HRESULT get_ItemType(LONG* v) override { return FShown->get_ItemType(v); }
+
+private:
+    ComPtr<BasketViewItem> FReal;
+    ComPtr<WYICOM::BasketItem> FShown;
+};
+
+class TSpyView final : public com::NoDispatch<com::ComObject<TSpyView, _BasketView>> {
+public:
+    TSpyView(ComPtr<_BasketView> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+
+    SPY_FORWARD(get_Name, (BSTR * v), (v))
+    SPY_FORWARD(get_ItemCount, (LONG * c), (c))
+    SPY_FORWARD(get_ItemIds, (VARIANT * v), (v))
+    SPY_FORWARD(put_Selection, (VARIANT v), (v))
+
+    HRESULT get_Selection(VARIANT* ids) override
+    {
+        if (!FState.selection)
+            return FReal->get_Selection(ids);
+        com::Variant(*FState.selection).detach(ids);
+        return S_OK;
+    }
+    HRESULT Item(BSTR viewId, BasketViewItem** item) override
+    {
+        *item = nullptr;
+        const QString id = QString::fromStdU16String(std::u16string(com::BStr::view(viewId)));
+        if (FState.idsWithoutItem.contains(id))
+            return S_OK;
+        ComPtr<BasketViewItem> real;
+        const HRESULT hr = FReal->Item(viewId, real.put());
+        if (FAILED(hr))
+            return hr;
+        if (FState.idsWithoutData.contains(id))
+            return handOut(com::make<TSpyViewItem>(real), item);
+        return handOut(real, item);
+    }
+
+private:
+    ComPtr<_BasketView> FReal;
+    TSpyState& FState;
+};
+
+class TSpyModule final : public com::NoDispatch<com::ComObject<TSpyModule, _BasketModule>> {
+public:
+    TSpyModule(ComPtr<_BasketModule> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+
+    HRESULT get_Basket(_Basket** basket) override
+    {
+        ComPtr<_Basket> real;
+        const HRESULT hr = FReal->get_Basket(real.put());
+        *basket = nullptr;
+        if (FAILED(hr) || !real)
+            return hr;
+        return handOut(com::make<TSpyBasket>(real, FState), basket);
+    }
+    HRESULT get_CurrentView(_BasketView** view) override
+    {
+        ComPtr<_BasketView> real;
+        const HRESULT hr = FReal->get_CurrentView(real.put());
+        *view = nullptr;
+        if (FAILED(hr) || !real)
+            return hr;
+        return handOut(com::make<TSpyView>(real, FState), view);
+    }
+
+private:
+    ComPtr<_BasketModule> FReal;
+    TSpyState& FState;
+};
+
+class TSpyApplication final : public com::NoDispatch<com::ComObject<TSpyApplication, XQSApplication>> {
+public:
+    TSpyApplication(ComPtr<XQSApplication> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+
+    SPY_FORWARD(get_ApplicationName, (BSTR * v), (v))
+    SPY_FORWARD(get_ExeName, (BSTR * v), (v))
+    SPY_FORWARD(get_ProjectManager, (_ProjectManager * *m), (m))
+    SPY_FORWARD(GetActiveModule, (IDispatch * *m), (m))
+    SPY_FORWARD(get_MainWindow, (LONG * h), (h))
+
+    HRESULT get_BasketModule(_BasketModule** module) override
+    {
+        ComPtr<_BasketModule> real;
+        const HRESULT hr = FReal->get_BasketModule(real.put());
+        *module = nullptr;
+        if (FAILED(hr) || !real)
+            return hr;
+        return handOut(com::make<TSpyModule>(real, FState), module);
+    }
+
+private:
+    ComPtr<XQSApplication> FReal;
+    TSpyState& FState;
+};
+
+#undef SPY_FORWARD
+
+} // namespace
+
+ComPtr<XQSApplication> makeHostSpy(XQSApplication* pReal, TSpyState& pState)
+{
+    const auto spy = com::make<TSpyApplication>(ComPtr<XQSApplication>(pReal), pState);
+    return ComPtr<XQSApplication>(static_cast<XQSApplication*>(spy.get()));
+}
+
+} // namespace clienttest
