@@ -1,14 +1,35 @@
 #include "foundation/RegistryAccess.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-LPCWSTR wstr(const QString& pText)
+// A copy of the text for a registry call (std::u16string keeps it terminated). QString::utf16() is not used on
+// the caller's string: on a string that wraps a literal it reallocates that very string, so a unit's constant key
+// name would move to the heap and be freed with the constant at unload while a later finalisation still writes
+// under that name.
+std::u16string toU16(const QString& pText)
 {
-    return reinterpret_cast<LPCWSTR>(pText.utf16());
+    return std::u16string(reinterpret_cast<const char16_t*>(pText.constData()),
+                          static_cast<std::size_t>(pText.size()));
+}
+
+// The name or path for one call; it lives to the end of the calling expression.
+class WStr {
+public:
+    explicit WStr(const QString& pText) : FText(toU16(pText)) {}
+    operator LPCWSTR() const { return FText.c_str(); }
+
+private:
+    std::u16string FText;
+};
+
+WStr wstr(const QString& pText)
+{
+    return WStr(pText);
 }
 
 QString fromW(const char16_t* pText, qsizetype pLength)
@@ -246,12 +267,14 @@ void TRegistry::writeData(const QString& pName, DWORD pType, const void* pData, 
 
 void TRegistry::writeString(const QString& pName, const QString& pValue)
 {
-    writeData(pName, REG_SZ, pValue.utf16(), static_cast<DWORD>((pValue.size() + 1) * 2));
+    const std::u16string text = toU16(pValue);
+    writeData(pName, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
 
 void TRegistry::writeExpandString(const QString& pName, const QString& pValue)
 {
-    writeData(pName, REG_EXPAND_SZ, pValue.utf16(), static_cast<DWORD>((pValue.size() + 1) * 2));
+    const std::u16string text = toU16(pValue);
+    writeData(pName, REG_EXPAND_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
 
 int TRegistry::readInteger(const QString& pName) const

@@ -275,4 +275,54 @@ TEST_F(SettingsTest, FileDialogStateWithoutDialog)
     EXPECT_FALSE(store.getOSDialogKey(QStringLiteral("half")).Valid);
 }
 
+// Every unit names its keys and values with constants that wrap literals. Neither the store nor its accessor may
+// change such a string while reading it: reallocated in place, the constant would own heap memory that is freed
+// when its unit unloads, and a unit finalised later would store its value under whatever text then lies there.
+TEST_F(SettingsTest, CallersConstantsStayLiterals)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& setup, const QString& name, const QString& text)> run;
+    };
+    const std::vector<Case> cases = {
+        {"setSettingKey", [&](auto& s, auto& n, auto& t) { EXPECT_TRUE(store.setSettingKey(s, n, t)); }},
+        {"setSettingKey unchanged",
+         [&](auto& s, auto& n, auto& t) {
+             store.setSettingKey(QStringLiteral("contact"), QStringLiteral("DBFile"), QStringLiteral("/db/c.sqb"));
+             EXPECT_TRUE(store.setSettingKey(s, n, t));
+         }},
+        {"getSettingKeyDef", [&](auto& s, auto& n, auto& t) { store.getSettingKeyDef(s, n, t); }},
+        {"hasSettingValue", [&](auto& s, auto& n, auto&) { store.hasSettingValue(s, n); }},
+        {"deleteSettingsValue", [&](auto& s, auto& n, auto&) { store.deleteSettingsValue(s, n); }},
+        {"TRegistry",
+         [&](auto& s, auto& n, auto& t) {
+             TRegistry reg;
+             ASSERT_TRUE(reg.openKey(kIdent + QStringLiteral("\\Settings\\") + s, true));
+             reg.writeString(n, t);
+             reg.writeExpandString(n, t);
+             EXPECT_TRUE(reg.valueExists(n));
+             EXPECT_EQ(reg.readString(n), t);
+             EXPECT_TRUE(reg.deleteValue(n));
+         }},
+    };
+    for (const Case& c : cases) {
+        const QString setup = QStringLiteral("contact");
+        const QString name = QStringLiteral("DBFile");
+        const QString text = QStringLiteral("/db/c.sqb");
+        const QChar* const literals[] = {setup.constData(), name.constData(), text.constData()};
+        c.run(setup, name, text);
+        EXPECT_EQ(setup.constData(), literals[0]) << c.what;
+        EXPECT_EQ(name.constData(), literals[1]) << c.what;
+        EXPECT_EQ(text.constData(), literals[2]) << c.what;
+    }
+
+    // A value written under such a constant is found under exactly that name.
+    ASSERT_TRUE(store.setSettingKey(QStringLiteral("contact"), QStringLiteral("DBFile"), QStringLiteral("/db/d")));
+    QStringList names;
+    TRegistry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(kIdent + QStringLiteral("\\Settings\\contact")));
+    reg.getValueNames(names);
+    EXPECT_EQ(names, QStringList{QStringLiteral("DBFile")});
+}
+
 } // namespace
