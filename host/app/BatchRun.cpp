@@ -42,8 +42,7 @@ int runBatch(const Options& options, const QString& exePath)
 {
     MenuConfig menu;
     try {
-        menu = options.menuFile.isEmpty() ? MenuConfig::read(defaultMenuFile(exePath), false)
-                                          : MenuConfig::read(options.menuFile, true);
+        menu = readRunMenu(options.menuFile, exePath);
     } catch (const std::exception& e) {
         complain(QString::fromStdString(e.what()));
         return kExitFileError;

@@ -29,4 +29,9 @@ QString defaultMenuFile(const QString& exePath)
     return QFileInfo(exePath).absolutePath() + QStringLiteral("/vanthost.menu");
 }
 
+MenuConfig readRunMenu(const QString& menuFile, const QString& exePath)
+{
+    return menuFile.isEmpty() ? MenuConfig::read(defaultMenuFile(exePath), false) : MenuConfig::read(menuFile, true);
+}
+
 } // namespace host::app

@@ -43,5 +43,8 @@ private:
 
 // The vanthost menu file beside the program.
 QString defaultMenuFile(const QString& exePath);
+// The menu a run shows: the file named on the command line (which must exist), else the default file beside the
+// program (which may be absent). Throws as MenuConfig::read does.
+MenuConfig readRunMenu(const QString& menuFile, const QString& exePath);
 
 } // namespace host::app

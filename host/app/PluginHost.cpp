@@ -43,13 +43,9 @@ void check(const QString& what, HRESULT hr)
 
 QString failureText(const QString& what, HRESULT hr)
 {
-    QString description;
-    try {
-        com::OleCheck(hr);
-    } catch (const com::EOleException& e) {
-        description = QString::fromStdU16String(e.description());
-    }
-    return QStringLiteral("%1: %2 (0x%3)").arg(what, description).arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1: %2 (0x%3)")
+        .arg(what, errorDescription(hr))
+        .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
 }
 
 PluginHost::PluginHost(ComHost& host, MenuConfig menu) : m_host(host), m_menu(std::move(menu)) {}

@@ -55,8 +55,7 @@ int runWindow(const Options& options, const QString& exePath)
 {
     MenuConfig menu;
     try {
-        menu = options.menuFile.isEmpty() ? MenuConfig::read(defaultMenuFile(exePath), false)
-                                          : MenuConfig::read(options.menuFile, true);
+        menu = readRunMenu(options.menuFile, exePath);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vanthost: %s\n", e.what());
         return kExitFileError;

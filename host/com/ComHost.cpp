@@ -1,6 +1,7 @@
 #include "host/com/ComHost.h"
 
 #include "host/com/HostObjects_p.h"
+#include "platform/com/Safecall.h"
 
 using namespace XQBServer;
 using namespace WYICOM;
@@ -8,6 +9,16 @@ using namespace WYICOM;
 namespace host {
 
 using namespace com_objects;
+
+QString errorDescription(HRESULT hr)
+{
+    try {
+        com::OleCheck(hr);
+    } catch (const com::EOleException& e) {
+        return QString::fromStdU16String(e.description());
+    }
+    return {};
+}
 
 ComHost::ComHost(HostApplication& app) : m_app(app), m_context(std::make_shared<HostContext>())
 {

@@ -31,6 +31,9 @@ struct SinkFailure {
     QString description; // the error info the sink left, or empty
 };
 
+// The description a failing callee left in this thread's error info, as OleCheck reads it; empty when none.
+QString errorDescription(HRESULT hr);
+
 class ComHost final : public HostEvents {
 public:
     explicit ComHost(HostApplication& app);

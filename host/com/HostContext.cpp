@@ -1,5 +1,6 @@
 #include "host/com/HostContext_p.h"
 
+#include "host/com/ComHost.h"
 #include "platform/com/safearray.h"
 
 namespace host::com_objects {
@@ -21,12 +22,7 @@ void HostContext::sinkResult(const char* event, HRESULT hr) const
 {
     if (SUCCEEDED(hr))
         return;
-    QString description;
-    try {
-        com::OleCheck(hr);
-    } catch (const com::EOleException& e) {
-        description = QString::fromStdU16String(e.description());
-    }
+    const QString description = errorDescription(hr);
     if (onSinkFailure)
         onSinkFailure(QString::fromLatin1(event), hr, description);
 }

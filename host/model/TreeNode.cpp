@@ -23,6 +23,20 @@ bool isNameChar(char32_t c)
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+// The sibling `step` places after `node` (before it when negative); null without a parent or past either end.
+std::shared_ptr<TreeNode> siblingOf(const TreeNode& node, std::ptrdiff_t step)
+{
+    const auto p = node.parent();
+    if (!p)
+        return nullptr;
+    const auto& siblings = p->children();
+    const auto it = std::find(siblings.begin(), siblings.end(), node.shared_from_this());
+    if (it == siblings.end())
+        return nullptr;
+    const std::ptrdiff_t index = (it - siblings.begin()) + step;
+    return index < 0 || index >= std::ssize(siblings) ? nullptr : siblings[static_cast<std::size_t>(index)];
+}
+
 } // namespace
 
 TreeNode::TreeNode(Kind kind, Key) : m_kind(kind) {}
@@ -148,22 +162,12 @@ std::shared_ptr<TreeNode> TreeNode::documentElement() const
 
 std::shared_ptr<TreeNode> TreeNode::previousSibling() const
 {
-    const auto p = parent();
-    if (!p)
-        return nullptr;
-    const auto& siblings = p->m_children;
-    const auto it = std::find(siblings.begin(), siblings.end(), shared_from_this());
-    return it == siblings.begin() || it == siblings.end() ? nullptr : *(it - 1);
+    return siblingOf(*this, -1);
 }
 
 std::shared_ptr<TreeNode> TreeNode::nextSibling() const
 {
-    const auto p = parent();
-    if (!p)
-        return nullptr;
-    const auto& siblings = p->m_children;
-    const auto it = std::find(siblings.begin(), siblings.end(), shared_from_this());
-    return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
+    return siblingOf(*this, 1);
 }
 
 QString TreeNode::childText() const

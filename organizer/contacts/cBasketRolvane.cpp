@@ -5,6 +5,7 @@
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 #include "organizer/contacts/RecordSet.h"
+#include "organizer/contacts/rvlnText_p.h"
 #include "organizer/framework/cVANTBasketDOM.h"
 #include "platform/com/Safecall.h"
 #include "platform/com/combase.h"
@@ -19,23 +20,14 @@
 using com::BStr;
 using com::ComPtr;
 using com::OleCheck;
+using rvlntext::bstr;
+using rvlntext::qstring;
 using Rolvane::IRolvane;
 
 namespace {
 
 const QString kContactsKey = QStringLiteral("contacts");
 const QString kDealerKey = QStringLiteral("\\Software\\Corvath\\WYI\\XJQ\\UserData");
-
-BStr bstr(const QString& pText)
-{
-    return BStr(pText.toStdU16String());
-}
-
-QString qstring(const BStr& pText)
-{
-    const std::u16string_view v = pText.view();
-    return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size()));
-}
 
 using TContactPairs = QList<QPair<QString, QString>>;
 

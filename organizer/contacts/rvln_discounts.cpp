@@ -2,6 +2,7 @@
 
 #include "foundation/fCursors.h"
 #include "organizer/contacts/cBasketRolvane.h"
+#include "organizer/contacts/rvlnText_p.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
 
@@ -12,22 +13,13 @@
 using com::BStr;
 using com::ComPtr;
 using com::OleCheck;
+using rvlntext::bstr;
+using rvlntext::qstring;
 
 namespace {
 
 // The host's item type of text items; they carry no article and get no discounts.
 constexpr LONG kTextItemType = 14;
-
-BStr bstr(const QString& pText)
-{
-    return BStr(pText.toStdU16String());
-}
-
-QString qstring(const BStr& pText)
-{
-    const std::u16string_view v = pText.view();
-    return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size()));
-}
 
 // The array a variant holds (also by reference), or null when it holds none.
 SAFEARRAY* arrayOf(const VARIANT& pValue)

@@ -25,17 +25,23 @@ QString resText(const char* pText)
     return translateResourceString(QString::fromLatin1(pText));
 }
 
-// Runs the handler the owner holds at this moment, if any. The copy keeps the handler alive should it replace
-// itself or detach its owner while it runs.
+// Runs the handler held at this moment, if any. The copy keeps the handler alive should it replace itself or
+// detach its owner while it runs.
+template <typename Handler, typename... Args>
+void runHandler(const Handler& pHandler, Args... pArgs)
+{
+    const Handler handler = pHandler;
+    if (handler)
+        handler(pArgs...);
+}
+
+// An event of a wrapper's sink: the handler the wrapper holds now, none once the sink is cut off.
 template <typename Owner, typename Handler, typename... Args>
 HRESULT relay(const com::ErrorSource& pSource, Owner* pOwner, Handler Owner::*pHandler, Args... pArgs)
 {
     return com::comGuard(pSource, [&] {
-        if (!pOwner)
-            return;
-        const Handler handler = pOwner->*pHandler;
-        if (handler)
-            handler(pArgs...);
+        if (pOwner)
+            runHandler(pOwner->*pHandler, pArgs...);
     });
 }
 
@@ -59,6 +65,34 @@ BOOL findXQBWindow(HWND hWnd, LPARAM lParam)
 } // namespace
 
 EBasketManagerError::EBasketManagerError(const QString& pMessage) : std::runtime_error(pMessage.toStdString()) {}
+
+// ---- wrapper connection ---------------------------------------------------------------------------------------
+
+template <typename Intf, typename Sink>
+template <typename Owner>
+void TWrapperConnection<Intf, Sink>::connect(Owner* pOwner, Intf* pSource, const IID& pEvents)
+{
+    reset();
+    if (!pSource)
+        throw com::EOleException(E_POINTER);
+    auto sink = com::make<Sink>(pOwner);
+    com::AdviseHolder connection(pSource, pEvents, sink->unknown());
+    FIntf = ComPtr<Intf>(pSource);
+    FSink = sink.get();
+    FSinkRef = ComPtr<IUnknown>(sink->unknown());
+    FConnection = std::move(connection);
+}
+
+template <typename Intf, typename Sink>
+void TWrapperConnection<Intf, Sink>::reset()
+{
+    FConnection.reset();
+    if (FSink)
+        FSink->detach();
+    FSink = nullptr;
+    FSinkRef = nullptr;
+    FIntf = nullptr;
+}
 
 // ---- application wrapper ----------------------------------------------------------------------------------------
 
@@ -95,25 +129,12 @@ TApplicationWrapper::~TApplicationWrapper()
 
 void TApplicationWrapper::ConnectTo(XQSApplication* pApp)
 {
-    Disconnect();
-    if (!pApp)
-        throw com::EOleException(E_POINTER);
-    auto sink = com::make<TEventSink>(this);
-    com::AdviseHolder connection(pApp, com::iidOf<XQSApplicationEvents>(), sink->unknown());
-    FIntf = ComPtr<XQSApplication>(pApp);
-    FSink = sink.get();
-    FSinkRef = ComPtr<IUnknown>(sink->unknown());
-    FConnection = std::move(connection);
+    FConnection.connect(this, pApp, com::iidOf<XQSApplicationEvents>());
 }
 
 void TApplicationWrapper::Disconnect()
 {
     FConnection.reset();
-    if (FSink)
-        FSink->detach();
-    FSink = nullptr;
-    FSinkRef = nullptr;
-    FIntf = nullptr;
 }
 
 // ---- project-manager wrapper ------------------------------------------------------------------------------------
@@ -162,25 +183,12 @@ TProjectManagerWrapper::~TProjectManagerWrapper()
 
 void TProjectManagerWrapper::ConnectTo(_ProjectManager* pManager)
 {
-    Disconnect();
-    if (!pManager)
-        throw com::EOleException(E_POINTER);
-    auto sink = com::make<TEventSink>(this);
-    com::AdviseHolder connection(pManager, com::iidOf<IProjectManagerEvents>(), sink->unknown());
-    FIntf = ComPtr<_ProjectManager>(pManager);
-    FSink = sink.get();
-    FSinkRef = ComPtr<IUnknown>(sink->unknown());
-    FConnection = std::move(connection);
+    FConnection.connect(this, pManager, com::iidOf<IProjectManagerEvents>());
 }
 
 void TProjectManagerWrapper::Disconnect()
 {
     FConnection.reset();
-    if (FSink)
-        FSink->detach();
-    FSink = nullptr;
-    FSinkRef = nullptr;
-    FIntf = nullptr;
 }
 
 // ---- manager ------------------------------------------------------------------------------------------------
@@ -236,11 +244,7 @@ void TPluginBasketManager::connectRelays()
 {
     // The targets are looked up at each event, so handlers set after attaching are reached.
     const auto to = [this](TProjectEvent TPluginBasketManager::*pTarget) {
-        return [this, pTarget](Project* pProject) {
-            const TProjectEvent target = this->*pTarget;
-            if (target)
-                target(pProject);
-        };
+        return [this, pTarget](Project* pProject) { runHandler(this->*pTarget, pProject); };
     };
     FBskPM->OnProjectLoaded = to(&TPluginBasketManager::FOnProjectLoaded);
     FBskPM->OnProjectClosed = to(&TPluginBasketManager::FOnProjectClosed);

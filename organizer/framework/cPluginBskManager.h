@@ -37,6 +37,32 @@ public:
     explicit EBasketManagerError(const QString& pMessage);
 };
 
+// What each of the two wrappers below holds while connected: the host object, the wrapper's event sink (owned by
+// the reference kept here) and the sink's subscription. The host may keep the sink after the wrapper let go of it,
+// so letting go also cuts the sink off from its wrapper. Defined beside the wrappers; nothing else uses it.
+template <typename Intf, typename Sink>
+class TWrapperConnection {
+public:
+    TWrapperConnection() = default;
+    TWrapperConnection(const TWrapperConnection&) = delete;
+    TWrapperConnection& operator=(const TWrapperConnection&) = delete;
+
+    // Subscribes a new sink of pOwner to pSource's events pEvents, then holds pSource; throws
+    // com::EOleException when pSource is null or the subscription fails, then holding nothing. Connecting again
+    // first lets go of the previous connection.
+    template <typename Owner>
+    void connect(Owner* pOwner, Intf* pSource, const IID& pEvents);
+    // Unsubscribes, cuts the sink off and releases the host object.
+    void reset();
+    Intf* get() const { return FIntf.get(); }
+
+private:
+    com::ComPtr<Intf> FIntf;
+    com::ComPtr<IUnknown> FSinkRef;
+    Sink* FSink = nullptr; // owned by FSinkRef
+    com::AdviseHolder FConnection;
+};
+
 // Client of the host's application object: holds XQSApplication while connected and receives its events.
 // Handlers run on the thread the host fires on; an exception from one becomes the event's failure HRESULT.
 class TApplicationWrapper {
@@ -51,8 +77,8 @@ public:
     void ConnectTo(XQBServer::XQSApplication* pApp);
     // Unsubscribes and releases the application. An event already on its way reaches no handler.
     void Disconnect();
-    XQBServer::XQSApplication* DefaultInterface() const { return FIntf.get(); }
-    bool Connected() const { return FIntf != nullptr; }
+    XQBServer::XQSApplication* DefaultInterface() const { return FConnection.get(); }
+    bool Connected() const { return FConnection.get() != nullptr; }
 
     TApplicationEvent OnMinimized;
     TApplicationEvent OnMaximized;
@@ -63,10 +89,7 @@ public:
 
 private:
     class TEventSink;
-    com::ComPtr<XQBServer::XQSApplication> FIntf;
-    com::ComPtr<IUnknown> FSinkRef;
-    TEventSink* FSink = nullptr; // owned by FSinkRef
-    com::AdviseHolder FConnection;
+    TWrapperConnection<XQBServer::XQSApplication, TEventSink> FConnection;
 };
 
 // Client of the host's project manager: holds it while connected and receives its six events.
@@ -79,7 +102,7 @@ public:
 
     void ConnectTo(WYICOM::_ProjectManager* pManager);
     void Disconnect();
-    WYICOM::_ProjectManager* DefaultInterface() const { return FIntf.get(); }
+    WYICOM::_ProjectManager* DefaultInterface() const { return FConnection.get(); }
 
     TProjectEvent OnProjectLoaded;
     TProjectEvent OnProjectClosed;
@@ -90,10 +113,7 @@ public:
 
 private:
     class TEventSink;
-    com::ComPtr<WYICOM::_ProjectManager> FIntf;
-    com::ComPtr<IUnknown> FSinkRef;
-    TEventSink* FSink = nullptr; // owned by FSinkRef
-    com::AdviseHolder FConnection;
+    TWrapperConnection<WYICOM::_ProjectManager, TEventSink> FConnection;
 };
 
 // The record handed to the window enumeration of getXQBWindow.

@@ -11,6 +11,15 @@ namespace {
 
 const com::ErrorSource kErrorSource{com::iidOf<IAction>(), u"xqbplugin.XQBAction"};
 
+// A base action is always enabled, visible and on.
+HRESULT answerTrue(VARIANT_BOOL* value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = VARIANT_TRUE;
+    return S_OK;
+}
+
 } // namespace
 
 TXQBBaseAction::TXQBBaseAction(const QString& pActionKey)
@@ -39,26 +48,17 @@ HRESULT TXQBBaseAction::get_Key(BSTR* key)
 
 HRESULT TXQBBaseAction::get_IsEnabled(VARIANT_BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = VARIANT_TRUE;
-    return S_OK;
+    return answerTrue(value);
 }
 
 HRESULT TXQBBaseAction::get_IsVisible(VARIANT_BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = VARIANT_TRUE;
-    return S_OK;
+    return answerTrue(value);
 }
 
 HRESULT TXQBBaseAction::get_IsOn(VARIANT_BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = VARIANT_TRUE;
-    return S_OK;
+    return answerTrue(value);
 }
 
 HRESULT TXQBBaseAction::Activated()

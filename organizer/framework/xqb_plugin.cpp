@@ -15,6 +15,23 @@ namespace {
 
 const com::ErrorSource kErrorSource{com::iidOf<XQBPlugin>(), xqbplugin::kOrganizerProgID};
 
+// Subscribes a listener; 0 when the source refuses, and the plug-in then goes without those events.
+DWORD adviseListener(IUnknown* pSource, REFIID pEvents, IUnknown* pListener) noexcept
+{
+    DWORD cookie = 0;
+    if (FAILED(com::advise_nothrow(pSource, pEvents, pListener, &cookie)))
+        return 0;
+    return cookie;
+}
+
+// Ends a listener's subscription, if it has one, and forgets its cookie.
+void unadviseListener(IUnknown* pSource, REFIID pEvents, DWORD& pCookie) noexcept
+{
+    if (pSource && pCookie != 0)
+        com::unadvise_nothrow(pSource, pEvents, pCookie);
+    pCookie = 0;
+}
+
 } // namespace
 
 TXQBPlugin::TXQBPlugin()
@@ -30,12 +47,8 @@ TXQBPlugin::~TXQBPlugin()
     // must not start a second destruction.
     AddRef();
     if (FApp) {
-        if (FBskMod && FBskModLCookie != 0)
-            com::unadvise_nothrow(FBskMod.get(), com::iidOf<IBasketModuleEvents>(), FBskModLCookie);
-        FBskModLCookie = 0;
-        if (FBskView && FBskViewLCookie != 0)
-            com::unadvise_nothrow(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewLCookie);
-        FBskViewLCookie = 0;
+        unadviseListener(FBskMod.get(), com::iidOf<IBasketModuleEvents>(), FBskModLCookie);
+        unadviseListener(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewLCookie);
         FBskMod = nullptr;
         if (FActions) {
             // Actions the host still holds must not reach this object any more.
@@ -73,10 +86,8 @@ HRESULT TXQBPlugin::Initialize(XQSApplication* app)
             FActions = com::make<TXQBActions>();
             FActions->setPlugin(this);
             com::OleCheck(FApp->get_BasketModule(FBskMod.put()));
-            DWORD cookie = 0;
-            if (FBskMod && SUCCEEDED(com::advise_nothrow(FBskMod.get(), com::iidOf<IBasketModuleEvents>(),
-                                                         FBskModL->unknown(), &cookie)))
-                FBskModLCookie = cookie;
+            if (FBskMod)
+                FBskModLCookie = adviseListener(FBskMod.get(), com::iidOf<IBasketModuleEvents>(), FBskModL->unknown());
             notifyPluginInitialized();
         } catch (...) {
             undoInitialize();
@@ -87,13 +98,9 @@ HRESULT TXQBPlugin::Initialize(XQSApplication* app)
 
 void TXQBPlugin::undoInitialize() noexcept
 {
-    if (FBskMod && FBskModLCookie != 0)
-        com::unadvise_nothrow(FBskMod.get(), com::iidOf<IBasketModuleEvents>(), FBskModLCookie);
-    FBskModLCookie = 0;
+    unadviseListener(FBskMod.get(), com::iidOf<IBasketModuleEvents>(), FBskModLCookie);
     // A view change may have arrived while the initialised handler ran.
-    if (FBskView && FBskViewLCookie != 0)
-        com::unadvise_nothrow(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewLCookie);
-    FBskViewLCookie = 0;
+    unadviseListener(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewLCookie);
     FBskView = nullptr;
     FFirstViewInit = true;
     FBskMod = nullptr;
@@ -119,16 +126,10 @@ HRESULT TXQBPlugin::GetAction(BSTR key, IAction** action)
 
 void TXQBPlugin::currentViewChanged(WYICOM::_BasketView* pNewView)
 {
-    if (FBskView && FBskViewLCookie != 0)
-        com::unadvise_nothrow(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewLCookie);
-    FBskViewLCookie = 0;
+    unadviseListener(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewLCookie);
     FBskView = com::ComPtr<WYICOM::_BasketView>(pNewView);
-    if (FBskView) {
-        DWORD cookie = 0;
-        if (SUCCEEDED(com::advise_nothrow(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(),
-                                          FBskViewL->unknown(), &cookie)))
-            FBskViewLCookie = cookie;
-    }
+    if (FBskView)
+        FBskViewLCookie = adviseListener(FBskView.get(), com::iidOf<WYICOM::IBasketViewEvents>(), FBskViewL->unknown());
     if (OnViewChanged && FBskView) {
         const bool firstInit = FFirstViewInit;
         FFirstViewInit = false;

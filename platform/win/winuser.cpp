@@ -36,6 +36,15 @@ std::shared_ptr<Window> findOrFail(HWND hWnd)
     return window;
 }
 
+// findOrFail for a caller that holds the table's lock.
+std::shared_ptr<Window> findLockedOrFail(const WindowTable& table, HWND hWnd)
+{
+    auto window = table.findLocked(hWnd);
+    if (!window)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return window;
+}
+
 bool ownedByCallingThread(const Window& window)
 {
     return window.thread->threadId == currentThreadId();
@@ -173,10 +182,8 @@ extern "C" HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpW
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return nullptr;
         }
-        if (hWndParent && !table.findLocked(hWndParent)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (hWndParent && !findLockedOrFail(table, hWndParent))
             return nullptr;
-        }
         window->handle = table.newHandle();
         window->className = cls->name;
         window->classKey = foldClassName(lpClassName);
@@ -250,9 +257,8 @@ extern "C" INT GetWindowText(HWND hWnd, LPWSTR lpString, INT nMaxCount)
     std::u16string text;
     {
         std::lock_guard lock(table.mutex);
-        const auto window = table.findLocked(hWnd);
+        const auto window = findLockedOrFail(table, hWnd);
         if (!window) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             copyText(u"", lpString, nMaxCount);
             return 0;
         }
@@ -265,11 +271,9 @@ extern "C" INT GetWindowTextLength(HWND hWnd)
 {
     auto& table = WindowTable::instance();
     std::lock_guard lock(table.mutex);
-    const auto window = table.findLocked(hWnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const auto window = findLockedOrFail(table, hWnd);
+    if (!window)
         return 0;
-    }
     return static_cast<INT>(window->text.size());
 }
 
@@ -359,11 +363,9 @@ extern "C" LONG_PTR GetWindowLongPtr(HWND hWnd, INT nIndex)
 {
     auto& table = WindowTable::instance();
     std::lock_guard lock(table.mutex);
-    const auto window = table.findLocked(hWnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const auto window = findLockedOrFail(table, hWnd);
+    if (!window)
         return 0;
-    }
     switch (nIndex) {
     case GWLP_USERDATA:
         return window->userData;
@@ -379,11 +381,9 @@ extern "C" LONG_PTR SetWindowLongPtr(HWND hWnd, INT nIndex, LONG_PTR dwNewLong)
 {
     auto& table = WindowTable::instance();
     std::lock_guard lock(table.mutex);
-    const auto window = table.findLocked(hWnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const auto window = findLockedOrFail(table, hWnd);
+    if (!window)
         return 0;
-    }
     LONG_PTR previous = 0;
     switch (nIndex) {
     case GWLP_USERDATA:

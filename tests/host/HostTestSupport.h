@@ -8,20 +8,13 @@
 
 #include "platform/com/Holders.h"
 #include "platform/com/safearray.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#include <ostream>
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace hosttest {
 

@@ -68,22 +68,26 @@ protected:
                                               : QStringList();
     }
 
+    // The last of the actions whose text without its shortcut marker is caption; null when none.
+    static QAction* withCaption(const QList<QAction*>& actions, const QString& caption)
+    {
+        QAction* found = nullptr;
+        for (QAction* a : actions)
+            if (a->text().remove('&') == caption)
+                found = a;
+        return found;
+    }
+
     // Opens a menu of the menu bar and clicks one of its entries.
     void clickMenu(const QString& menuTitle, const QString& entry)
     {
         QMenuBar* bar = window->menuBar();
-        QAction* menuAction = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text().remove('&') == menuTitle)
-                menuAction = a;
+        QAction* menuAction = withCaption(bar->actions(), menuTitle);
         ASSERT_NE(menuAction, nullptr) << menuTitle.toStdString();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
         QMenu* menu = menuAction->menu();
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* target = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text().remove('&') == entry)
-                target = a;
+        QAction* target = withCaption(menu->actions(), entry);
         ASSERT_NE(target, nullptr) << entry.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
     }

@@ -2,6 +2,7 @@
 // recording test plug-in, created through COM from a test registry, whose log shows what the host called.
 #include "tests/host/HostTestSupport.h"
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnv.h"
 
 #include "platform/com/combase.h"
@@ -13,16 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <dlfcn.h>
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
+struct Outcome : testenv::ProgramRun {
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
@@ -41,24 +38,9 @@ protected:
 
     Outcome vanthost(const QStringList& args)
     {
-        QProcess process;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("PLATFORM_REGISTRY", QString::fromStdString(registry.path()));
-        env.insert("RECORDING_PLUGIN_LOG", QString::fromStdString(logFile()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VANTHOST), args);
-        Outcome run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "vanthost did not finish";
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput();
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        const QStringList env{"PLATFORM_REGISTRY=" + QString::fromStdString(registry.path()),
+                              "RECORDING_PLUGIN_LOG=" + QString::fromStdString(logFile())};
+        return Outcome{testenv::runProgram(QStringLiteral(VANTHOST), args, env, 60000)};
     }
 
     // The test plug-in's registration, as its installer (the registration tool) would write it.

@@ -4,6 +4,7 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "tests/organizer/bare_view.h"
 
 using com::ComPtr;
 using com::OleCheck;
@@ -75,15 +76,7 @@ public:
     HRESULT Calculation(VARIANT_BOOL, BasketCalculation**) override { return E_NOTIMPL; }
 };
 
-class TBareView final : public com::NoDispatch<com::ComObject<TBareView, _BasketView>> {
-public:
-    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_ItemCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ItemIds(VARIANT*) override { return E_NOTIMPL; }
-    HRESULT get_Selection(VARIANT*) override { return E_NOTIMPL; }
-    HRESULT put_Selection(VARIANT) override { return E_NOTIMPL; }
-    HRESULT Item(BSTR, BasketViewItem**) override { return E_NOTIMPL; }
-};
+using orgtest::TBareView;
 
 class TBareBasketModule final : public com::NoDispatch<com::ComObject<TBareBasketModule, _BasketModule>> {
 public:
@@ -109,29 +102,6 @@ ComPtr<_BasketModule> bareBasketModule()
     return com::make<TBareBasketModule>().query<_BasketModule>();
 }
 
-int sinkCount(IUnknown* pSource, REFIID pEventIid)
-{
-    const auto container = ComPtr<IUnknown>(pSource).query<IConnectionPointContainer>();
-    ComPtr<IConnectionPoint> point;
-    OleCheck(container->FindConnectionPoint(pEventIid, point.put()));
-    ComPtr<IEnumConnections> connections;
-    OleCheck(point->EnumConnections(connections.put()));
-    int count = 0;
-    CONNECTDATA data{};
-    while (connections->Next(1, &data, nullptr) == S_OK) {
-        ComPtr<IUnknown> sink;
-        sink.attach(data.pUnk);
-        ++count;
-    }
-    return count;
-}
-
-ULONG refCount(IUnknown* pObject)
-{
-    pObject->AddRef();
-    return pObject->Release();
-}
-
 QString projectName(Project* pProject)
 {
     if (!pProject)
@@ -148,10 +118,21 @@ BasketManagerTest::BasketManagerTest() : hostApp(comHost.application())
 
 int BasketManagerTest::appSinks() const
 {
-    return sinkCount(hostApp.get(), com::iidOf<XQSApplicationEvents>());
+    return static_cast<int>(comprobe::connectedCookies(hostApp.get(), com::iidOf<XQSApplicationEvents>()).size());
 }
 
 int BasketManagerTest::projectSinks() const
 {
-    return sinkCount(projectManager.get(), com::iidOf<IProjectManagerEvents>());
+    return static_cast<int>(
+        comprobe::connectedCookies(projectManager.get(), com::iidOf<IProjectManagerEvents>()).size());
+}
+
+void BasketManagerTest::expectDetached() const
+{
+    EXPECT_FALSE(manager.checkBasket());
+    EXPECT_EQ(manager.BskApp(), nullptr);
+    EXPECT_EQ(manager.BskPM(), nullptr);
+    EXPECT_EQ(manager.BasketAppInt(), nullptr);
+    EXPECT_EQ(appSinks(), 0);
+    EXPECT_EQ(projectSinks(), 0);
 }

@@ -8,7 +8,8 @@
 
 #include "host/com/ComHost.h"
 #include "host/model/HostApplication.h"
-#include "host/model/ProjectStore.h"
+#include "tests/organizer/host_fixture.h"
+#include "tests/support/ComProbes.h"
 #include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/TestEnv.h"
 
@@ -16,16 +17,7 @@
 
 #include <QString>
 
-#include <memory>
-#include <stdexcept>
 #include <string>
-
-// Project files are never read; saving succeeds and writes nothing.
-class TNoFileStore final : public host::ProjectStore {
-public:
-    std::unique_ptr<host::Project> load(const QString&) override { throw std::runtime_error("no files here"); }
-    void save(const host::Project&, const QString&) override {}
-};
 
 struct TScript {
     bool OfferApp2 = true;
@@ -38,10 +30,7 @@ com::ComPtr<XQBServer::XQSApplication> scriptedApplication(XQBServer::XQSApplica
 // A basket module whose basket lacks BasketConfig and whose view lacks BasketView2.
 com::ComPtr<XQBServer::_BasketModule> bareBasketModule();
 
-// Sinks connected at pSource's connection point for pEventIid.
-int sinkCount(IUnknown* pSource, REFIID pEventIid);
-// The object's present reference count.
-ULONG refCount(IUnknown* pObject);
+using comprobe::refCount;
 // The message of the exception pCall throws, or "(no error)".
 template <typename Call>
 std::string failureOf(Call&& pCall)
@@ -61,10 +50,13 @@ protected:
 
     int appSinks() const;
     int projectSinks() const;
+    // Nothing attached and nothing subscribed at the host.
+    void expectDetached() const;
 
     testenv::ScopedRegistry registry;
     testenv::MsgBoxAnswer boxes{IDOK};
-    TNoFileStore store;
+    // Saving succeeds and writes nothing.
+    orgtest::TNoFileStore store{orgtest::TNoFileStore::TSave::WritesNothing};
     host::HostApplication app{store};
     host::ComHost comHost{app};
     com::ComPtr<XQBServer::XQSApplication> hostApp;

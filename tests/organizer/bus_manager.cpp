@@ -130,12 +130,7 @@ TEST_F(RelayTest, DetachingDropsHandlersSubscriptionsAndHostReferences)
 
     manager.destroyBasket();
     EXPECT_EQ(controller.use_count(), 1);
-    EXPECT_FALSE(manager.checkBasket());
-    EXPECT_EQ(manager.BskApp(), nullptr);
-    EXPECT_EQ(manager.BskPM(), nullptr);
-    EXPECT_EQ(manager.BasketAppInt(), nullptr);
-    EXPECT_EQ(appSinks(), 0);
-    EXPECT_EQ(projectSinks(), 0);
+    expectDetached();
     EXPECT_EQ(refCount(hostApp.get()), appRefs);
     EXPECT_EQ(refCount(projectManager.get()), managerRefs);
 
@@ -169,12 +164,7 @@ TEST_F(RelayTest, AFailedAttachUndoesEverythingAndShowsTheBox)
         ASSERT_EQ(box.count(), 1);
         EXPECT_EQ(box.last().Text, QStringLiteral("XQB server could not be initialized."));
         EXPECT_EQ(box.last().Flags & MB_ICONMASK, MB_ICONERROR);
-        EXPECT_FALSE(manager.checkBasket());
-        EXPECT_EQ(manager.BskApp(), nullptr);
-        EXPECT_EQ(manager.BskPM(), nullptr);
-        EXPECT_EQ(manager.BasketAppInt(), nullptr);
-        EXPECT_EQ(appSinks(), 0);
-        EXPECT_EQ(projectSinks(), 0);
+        expectDetached();
         EXPECT_EQ(refCount(scripted.get()), 1u);
         EXPECT_EQ(refCount(hostApp.get()), appRefs);
     }

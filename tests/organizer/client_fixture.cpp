@@ -1,8 +1,7 @@
 #include "tests/organizer/client_fixture.h"
 
 #include "tests/contacts/com/ContactDbFixture.h"
-
-#include <QProcess>
+#include "tests/support/ProgramRun.h"
 
 namespace clienttest {
 
@@ -10,11 +9,7 @@ namespace {
 
 bool runVendrak(const QStringList& pArgs)
 {
-    QProcess process;
-    process.start(QStringLiteral(BIN_DIR "/vendrak"), pArgs);
-    if (!process.waitForFinished(60000))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return testenv::runProgram(QStringLiteral(BIN_DIR "/vendrak"), pArgs, {}, 60000).exitCode == 0;
 }
 
 } // namespace

@@ -3,11 +3,9 @@
 // face and its call log), a contact database file in a temporary folder, the registration of the real rolvane.so
 // into the test's registry, and small COM value helpers.
 
-#include "host/com/ComHost.h"
-#include "host/model/HostApplication.h"
-#include "host/model/ProjectStore.h"
-
-#include "platform/com/Holders.h"
+#include "tests/organizer/host_fixture.h"
+#include "tests/support/ComProbes.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -16,47 +14,13 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
-#include <stdexcept>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& pText, std::ostream* pOut)
-{
-    *pOut << '"' << pText.toStdString() << '"';
-}
 
 namespace clienttest {
 
-inline com::BStr bstr(const QString& pText)
-{
-    return com::BStr(pText.toStdU16String());
-}
-
-inline QString qstring(BSTR pText)
-{
-    const std::u16string_view v = com::BStr::view(pText);
-    return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size()));
-}
-
-// These tests never read or write project files.
-class TNoFileStore final : public host::ProjectStore {
-public:
-    std::unique_ptr<host::Project> load(const QString&) override { throw std::runtime_error("no files here"); }
-    void save(const host::Project&, const QString&) override { throw std::runtime_error("no files here"); }
-};
-
-// The stand-in host with one new project.
-class THostSession {
-public:
-    THostSession() { app.newProject(); }
-    host::Project& project() { return *app.currentProject(); }
-    QStringList calls() const { return const_cast<host::HostApplication&>(app).callLog().lines(); }
-    void clearCalls() { app.callLog().clear(); }
-
-    TNoFileStore store;
-    host::HostApplication app{store};
-    host::ComHost comHost{app};
-};
+using comprobe::bstr;
+using comprobe::qstring;
+using orgtest::THostSession;
+using orgtest::TNoFileStore;
 
 // Registers build/bin/rolvane.so with build/bin/vendrak into the registry the test has set; true on success.
 bool registerRolvane();

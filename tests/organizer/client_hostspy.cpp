@@ -24,6 +24,18 @@ HRESULT handOut(const ComPtr<Object>& pObject, Out** pOut)
     return S_OK;
 }
 
+// What the real object hands out, behind a spy of type Spy; failures and nulls pass through as they are.
+template <class Spy, class Out, class Get>
+HRESULT spyOn(Get&& pGet, TSpyState& pState, Out** pOut)
+{
+    ComPtr<Out> real;
+    const HRESULT hr = pGet(real.put());
+    *pOut = nullptr;
+    if (FAILED(hr) || !real)
+        return hr;
+    return handOut(com::make<Spy>(real, pState), pOut);
+}
+
 QString variantTypeText(const char* pKind, LONG pIndex, const VARIANT& pValue)
 {
     return QStringLiteral("%1 %2 VT %3").arg(QLatin1String(pKind)).arg(pIndex).arg(pValue.vt);
@@ -88,12 +100,9 @@ public:
 
     HRESULT ItemCalculation(LONG flags, WYICOM::ItemCalculation** calculation) override
     {
-        ComPtr<WYICOM::ItemCalculation> real;
-        const HRESULT hr = FReal->ItemCalculation(flags, real.put());
-        *calculation = nullptr;
-        if (FAILED(hr) || !real)
-            return hr;
-        return handOut(com::make<TSpyCalc>(real, FState), calculation);
+        return spyOn<TSpyCalc>(
+            [&](WYICOM::ItemCalculation** pReal) { return FReal->ItemCalculation(flags, pReal); }, FState,
+            calculation);
     }
 
 private:
@@ -194,21 +203,11 @@ public:
 
     HRESULT get_Basket(_Basket** basket) override
     {
-        ComPtr<_Basket> real;
-        const HRESULT hr = FReal->get_Basket(real.put());
-        *basket = nullptr;
-        if (FAILED(hr) || !real)
-            return hr;
-        return handOut(com::make<TSpyBasket>(real, FState), basket);
+        return spyOn<TSpyBasket>([&](_Basket** pReal) { return FReal->get_Basket(pReal); }, FState, basket);
     }
     HRESULT get_CurrentView(_BasketView** view) override
     {
-        ComPtr<_BasketView> real;
-        const HRESULT hr = FReal->get_CurrentView(real.put());
-        *view = nullptr;
-        if (FAILED(hr) || !real)
-            return hr;
-        return handOut(com::make<TSpyView>(real, FState), view);
+        return spyOn<TSpyView>([&](_BasketView** pReal) { return FReal->get_CurrentView(pReal); }, FState, view);
     }
 
 private:
@@ -228,12 +227,7 @@ public:
 
     HRESULT get_BasketModule(_BasketModule** module) override
     {
-        ComPtr<_BasketModule> real;
-        const HRESULT hr = FReal->get_BasketModule(real.put());
-        *module = nullptr;
-        if (FAILED(hr) || !real)
-            return hr;
-        return handOut(com::make<TSpyModule>(real, FState), module);
+        return spyOn<TSpyModule>([&](_BasketModule** pReal) { return FReal->get_BasketModule(pReal); }, FState, module);
     }
 
 private:

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace ctltest {
 
@@ -103,33 +102,6 @@ void removeOrganizerSetting(const QString& pSection, const QString& pKey)
     TAppRegistry reg;
     identify(reg);
     reg.deleteSettingsValue(pSection, pKey);
-}
-
-ProcessRun runProgram(const QString& pProgram, const QStringList& pArgs, const QStringList& pEnv)
-{
-    QProcess process;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString& entry : pEnv) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            env.remove(entry);
-        else
-            env.insert(entry.left(eq), entry.mid(eq + 1));
-    }
-    process.setProcessEnvironment(env);
-    process.start(pProgram, pArgs);
-    ProcessRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << pProgram.toStdString() << " did not finish";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 void ControllerTest::SetUp()

@@ -15,6 +15,8 @@
 #include "host/model/HostApplication.h"
 #include "organizer/framework/xqb_pluginmessager.h"
 #include "platform/com/ComPtr.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 #include "typelibs/XQBServer_TLB.h"
 
@@ -28,14 +30,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& pText, std::ostream* pOut)
-{
-    *pOut << '"' << pText.toStdString() << '"';
-}
 
 namespace ctltest {
 
@@ -60,12 +54,8 @@ QString organizerSetting(const QString& pSection, const QString& pKey);
 void removeOrganizerSetting(const QString& pSection, const QString& pKey);
 
 // A run of a program of the build with the test registry; standard output and error kept apart.
-struct ProcessRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-ProcessRun runProgram(const QString& pProgram, const QStringList& pArgs, const QStringList& pEnv = {});
+using ProcessRun = testenv::ProgramRun;
+using testenv::runProgram;
 
 // One host with the Organizer initialised in it, and the test's seat on the plug-in message bus.
 class ControllerTest : public ::testing::Test {

@@ -1,12 +1,8 @@
 #include "tests/organizer/data_fixture.h"
 
-#include "host/com/ComHost.h"
-#include "host/model/HostApplication.h"
-#include "host/model/ProjectStore.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
-
-#include <stdexcept>
+#include "tests/support/ComProbes.h"
 
 using com::ComPtr;
 using com::OleCheck;
@@ -14,31 +10,14 @@ using WYICOM::DomNode;
 
 namespace {
 
-// These tests never read or write project files.
-class TNoFileStore final : public host::ProjectStore {
-public:
-    std::unique_ptr<host::Project> load(const QString&) override { throw std::runtime_error("no files here"); }
-    void save(const host::Project&, const QString&) override { throw std::runtime_error("no files here"); }
-};
-
 QString quoted(const com::BStr& pText)
 {
-    const std::u16string_view v = pText.view();
-    return u'"' + QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())) + u'"';
+    return u'"' + comprobe::qstring(pText.get()) + u'"';
 }
 
 } // namespace
 
-// The host's model and COM face with one new project.
-class THostProject {
-public:
-    THostProject() { app.newProject(); }
-    TNoFileStore store;
-    host::HostApplication app{store};
-    host::ComHost comHost{app};
-};
-
-BasketDataTest::BasketDataTest() : host(std::make_unique<THostProject>())
+BasketDataTest::BasketDataTest() : host(std::make_unique<orgtest::THostSession>())
 {
     dom.setBasket(host->comHost.application().get());
 }
@@ -89,11 +68,7 @@ void BasketDataTest::addText(DomNode* pParent, const QString& pText)
     ComPtr<WYICOM::DomDocument> doc;
     OleCheck(pParent->get_ownerDocument(doc.put()));
     ComPtr<WYICOM::DomCharacterData> text;
-    OleCheck(doc->createTextNode(
-        com::BStr(std::u16string_view(reinterpret_cast<const char16_t*>(pText.utf16()),
-                                      static_cast<std::size_t>(pText.size())))
-            .get(),
-        text.put()));
+    OleCheck(doc->createTextNode(comprobe::bstr(pText).get(), text.put()));
     ComPtr<DomNode> appended;
     OleCheck(pParent->appendChild(text.get(), appended.put()));
 }

@@ -5,6 +5,8 @@
 
 #include "organizer/framework/cVANTBasketDOM.h"
 
+#include "tests/organizer/host_fixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +14,6 @@
 #include <QString>
 
 #include <memory>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& pText, std::ostream* pOut)
-{
-    *pOut << '"' << pText.toStdString() << '"';
-}
-
-class THostProject;
 
 class BasketDataTest : public ::testing::Test {
 protected:
@@ -41,6 +34,6 @@ protected:
     void addText(WYICOM::DomNode* pParent, const QString& pText);
 
     testenv::ScopedRegistry registry;
-    std::unique_ptr<THostProject> host;
+    std::unique_ptr<orgtest::THostSession> host;
     TVANTBasketDOM dom{QStringLiteral("T-ORG")};
 };

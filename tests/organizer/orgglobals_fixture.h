@@ -10,6 +10,7 @@
 #include "foundation/cSystem.h"
 #include "platform/sys/process.h"
 #include "tests/support/MsgBoxAnswer.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
@@ -19,12 +20,6 @@
 
 #include <memory>
 #include <optional>
-#include <ostream>
-
-inline void PrintTo(const QString& pText, std::ostream* pOut)
-{
-    *pOut << '"' << pText.toStdString() << '"';
-}
 
 class OrgGlobalsTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "host/model/HostApplication.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Holders.h"
+#include "tests/support/ComProbes.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -44,46 +45,14 @@ private:
     HRESULT m_answer;
 };
 
-// The reference count of an object, read without changing it.
-inline ULONG refCount(IUnknown* object)
-{
-    object->AddRef();
-    return object->Release();
-}
-
-// The cookies of the sinks connected at source's connection point for iid.
-inline std::vector<DWORD> connectedCookies(IUnknown* source, REFIID iid)
-{
-    std::vector<DWORD> cookies;
-    const auto container = com::try_query<IConnectionPointContainer>(source);
-    com::ComPtr<IConnectionPoint> point;
-    if (!container || FAILED(container->FindConnectionPoint(iid, point.put())))
-        return cookies;
-    com::ComPtr<IEnumConnections> connections;
-    if (FAILED(point->EnumConnections(connections.put())))
-        return cookies;
-    CONNECTDATA data{};
-    while (connections->Next(1, &data, nullptr) == S_OK) {
-        cookies.push_back(data.dwCookie);
-        data.pUnk->Release();
-    }
-    return cookies;
-}
-
-inline com::BStr bstr(const QString& text)
-{
-    return com::BStr(text.toStdU16String());
-}
+using comprobe::bstr;
+using comprobe::connectedCookies;
+using comprobe::refCount;
 
 // The description the callee left with a failure HRESULT.
 inline QString errorText(HRESULT hr)
 {
-    try {
-        com::OleCheck(hr);
-    } catch (const com::EOleException& e) {
-        return QString::fromStdU16String(e.description());
-    }
-    return {};
+    return host::errorDescription(hr);
 }
 
 // The key of an IAction, or "<null>".

@@ -7,6 +7,7 @@
 #include "platform/com/combase.h"
 #include "platform/registry/RegKey.h"
 #include "tests/support/MsgBoxAnswer.h"
+#include "tests/support/ProgramRun.h"
 #include "typelibs/xqbplugin_TLB.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,25 +33,12 @@ const QString kVanthost = QStringLiteral(BIN_DIR "/vanthost");
 const QString kSample = QStringLiteral(SOURCE_DIR "/samples/sample-project.xqb");
 const QString kMissingHost = QStringLiteral("Required VANT interfaces not found. Register server application first.");
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testenv::ProgramRun;
 
 // A helper program; the registry variable of the test is inherited.
 ProgramRun run(const QString& program, const QStringList& args)
 {
-    QProcess process;
-    process.start(program, args);
-    ProgramRun result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    return result;
+    return testenv::runProgram(program, args, {}, 60000);
 }
 
 int vendrak(const QStringList& args)
@@ -230,7 +217,7 @@ TEST_F(ModuleTest, VanthostCreatesInitialisesAndListsThePlugin)
     // What the plug-in's own entry owes the host: creation, Initialize and the action list. (What its handlers do
     // with the project afterwards is theirs to test.)
     const ProgramRun loaded = run(kVanthost, args);
-    const QJsonObject report = QJsonDocument::fromJson(loaded.out.toUtf8()).object();
+    const QJsonObject report = QJsonDocument::fromJson(loaded.out).object();
     const QJsonArray plugins = report.value(QStringLiteral("plugins")).toArray();
     ASSERT_EQ(plugins.size(), 1) << loaded.err.toStdString();
     const QJsonObject plugin = plugins.at(0).toObject();

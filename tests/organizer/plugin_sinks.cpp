@@ -2,6 +2,7 @@
 // sink, and a handler's error on its way back to the host.
 
 #include "plugin_fixture.h"
+#include "tests/organizer/bare_view.h"
 
 #include <functional>
 #include <stdexcept>
@@ -36,15 +37,7 @@ protected:
 };
 
 // A view that offers no connection points.
-class ViewWithoutEvents final : public com::NoDispatch<com::ComObject<ViewWithoutEvents, WYICOM::_BasketView>> {
-public:
-    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_ItemCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ItemIds(VARIANT*) override { return E_NOTIMPL; }
-    HRESULT get_Selection(VARIANT*) override { return E_NOTIMPL; }
-    HRESULT put_Selection(VARIANT) override { return E_NOTIMPL; }
-    HRESULT Item(BSTR, WYICOM::BasketViewItem**) override { return E_NOTIMPL; }
-};
+using ViewWithoutEvents = orgtest::TBareView;
 
 struct SinkCall {
     const char* name;

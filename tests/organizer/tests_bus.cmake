@@ -15,6 +15,8 @@ add_unit_test(organizer_bus_tests QT
   SOURCES
     ${bus_dir}/bus_probe.h
     ${bus_dir}/bus_messager.cpp
+    ${bus_dir}/bare_view.h
+    ${bus_dir}/host_fixture.h
     ${bus_dir}/bus_hostfixture.h
     ${bus_dir}/bus_hostfixture.cpp
     ${bus_dir}/bus_manager.cpp

@@ -3,6 +3,7 @@
 # registry); the discount application against the host model (its call log) and a spy in front of it.
 add_unit_test(organizer_client_tests QT
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/host_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/client_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/client_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/client_fakerolvane.h

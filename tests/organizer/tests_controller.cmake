@@ -17,9 +17,8 @@ add_unit_test(organizer_controller_tests QT
     ${CMAKE_CURRENT_LIST_DIR}/controller_project.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controller_vetoable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controller_vanthost.cpp
-    ${PROJECT_SOURCE_DIR}/host/app/DialogAnswerer.h
-    ${PROJECT_SOURCE_DIR}/host/app/DialogAnswerer.cpp
-  LIBS organizer_core host_com host_file host_model)
+  # host_app for the dialog answerer the in-process host runs use.
+  LIBS organizer_core host_app)
 add_dependencies(organizer_controller_tests marvolt rolvane bus_responder vanthost vendrak rolvane-sampledb)
 target_compile_definitions(organizer_controller_tests PRIVATE
   MARVOLT_MODULE="$<TARGET_FILE:marvolt>"

@@ -2,6 +2,7 @@
 # tree (its COM objects over the host model) and a temporary registry file.
 add_unit_test(organizer_data_tests QT
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/host_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/data_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/data_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_basketdom.cpp

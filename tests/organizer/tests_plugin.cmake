@@ -2,6 +2,7 @@
 # marvolt.so itself through vendrak, COM activation and vanthost.
 add_unit_test(organizer_plugin_tests QT
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/bare_view.h
     ${CMAKE_CURRENT_LIST_DIR}/plugin_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/plugin_actions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin_module.cpp

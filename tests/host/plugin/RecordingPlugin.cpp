@@ -5,15 +5,13 @@
 // sets a host property. Built as an in-process COM server (ProgID "recording.Plugin").
 
 #include "platform/com/com.h"
-#include "platform/sys/process.h"
 #include "platform/win/WidgetWindows.h"
 #include "platform/win/winuser.h"
+#include "tests/support/TestPlugin.h"
 #include "typelibs/XQBServer_TLB.h"
 
 #include <QMessageBox>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,13 +26,7 @@ constexpr GUID LIBID_Recording = com::guidLiteral("{8D199AD9-058A-4D61-B36A-F109
 
 void record(const std::string& line)
 {
-    const char* path = std::getenv("RECORDING_PLUGIN_LOG");
-    if (!path)
-        return;
-    if (FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-    }
+    testplugin::appendLine("RECORDING_PLUGIN_LOG", line);
 }
 
 std::string text(BSTR value)
@@ -303,7 +295,7 @@ public:
             com::BStr name;
             com::OleCheck(app->get_ApplicationName(name.put()));
             record("Initialize(" + name.toUtf8() + ")");
-            m_hostWindow = hostWindow(name.toU16());
+            m_hostWindow = testplugin::findHostWindow(name.toU16());
             record(std::string("HostWindow(") + (m_hostWindow ? "found" : "missing") + ")");
 
             m_actions = com::make<Actions>();
@@ -348,8 +340,6 @@ public:
     }
 
 private:
-    static HWND hostWindow(const std::u16string& title);
-
     void followView(_BasketView* view)
     {
         m_viewAdvise.reset();
@@ -436,32 +426,6 @@ private:
     com::AdviseHolder m_applicationAdvise;
 };
 
-// The host window the way plug-ins find it: a top-level window of this thread of class "QWidget" with the exact
-// title.
-HWND Plugin::hostWindow(const std::u16string& title)
-{
-    struct Search {
-        std::u16string title;
-        HWND found = nullptr;
-    } search{title, nullptr};
-    EnumThreadWindows(
-        platform::sys::currentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            char16_t cls[256];
-            const int n = GetClassName(hWnd, cls, 256);
-            char16_t caption[256];
-            const int m = GetWindowText(hWnd, caption, 256);
-            if (std::u16string(cls, n) == u"QWidget" && m > 0 && std::u16string(caption, m) == s->title) {
-                s->found = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 const com::ClassRegistration pluginFactory(CLSID_RecordingPlugin, [](REFIID riid, void** object) {
     return com::make<Plugin>()->QueryInterface(riid, object);
 });
@@ -470,12 +434,6 @@ const com::ClassRegistration pluginFactory(CLSID_RecordingPlugin, [](REFIID riid
 
 com::TypeLibDescription com::serverTypeLibrary()
 {
-    TypeLibDescription lib;
-    lib.name = u"recording";
-    lib.libid = LIBID_Recording;
-    lib.helpString = u"Recording test plug-in";
-    lib.imports = {{XQBServer::LIBID_XQBServer, 1, 0}, {WYICOM::LIBID_WYICOM, 1, 0}};
-    lib.coclasses = {{u"Plugin", CLSID_RecordingPlugin, 1, 0, TYPEFLAG_FCANCREATE, u"Recording test plug-in",
-                      com::iidOf<XQBPlugin>(), GUID_NULL}};
-    return lib;
+    return testplugin::pluginTypeLibrary(
+        u"recording", LIBID_Recording, u"Recording test plug-in", CLSID_RecordingPlugin);
 }

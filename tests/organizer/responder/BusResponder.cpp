@@ -9,12 +9,9 @@
 #include "organizer/framework/xqb_baseaction.h"
 #include "organizer/framework/xqb_plugin.h"
 #include "organizer/framework/xqb_pluginmessager.h"
-#include "platform/com/ServerKit.h"
 #include "platform/com/com.h"
-#include "platform/sys/process.h"
-#include "platform/win/winuser.h"
+#include "tests/support/TestPlugin.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,13 +24,7 @@ constexpr GUID LIBID_BusResponder = com::guidLiteral("{A7C3E2B1-6D4F-4A58-9E0C-1
 
 void journal(const std::string& pLine)
 {
-    const char* path = std::getenv("BUS_RESPONDER_LOG");
-    if (!path)
-        return;
-    if (FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "%s\n", pLine.c_str());
-        std::fclose(f);
-    }
+    testplugin::appendLine("BUS_RESPONDER_LOG", pLine);
 }
 
 void onBusMessage(void*, const PPMDispatchData& pData, bool&)
@@ -49,26 +40,7 @@ HWND findHostWindow(XQSApplication* pApp)
 {
     com::BStr title;
     com::OleCheck(pApp->get_ApplicationName(title.put()));
-    struct Search {
-        std::u16string title;
-        HWND found = nullptr;
-    } search{title.toU16(), nullptr};
-    EnumThreadWindows(
-        platform::sys::currentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            char16_t cls[256];
-            const int n = GetClassName(hWnd, cls, 256);
-            char16_t caption[256];
-            const int m = GetWindowText(hWnd, caption, 256);
-            if (std::u16string(cls, n) == u"QWidget" && m > 0 && std::u16string(caption, m) == s->title) {
-                s->found = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return testplugin::findHostWindow(title.toU16());
 }
 
 HRESULT createResponder(REFIID riid, void** object)
@@ -105,12 +77,6 @@ com::ClassRegistration g_responderClass(CLSID_BusResponder, &createResponder);
 
 com::TypeLibDescription com::serverTypeLibrary()
 {
-    TypeLibDescription lib;
-    lib.name = u"busresponder";
-    lib.libid = LIBID_BusResponder;
-    lib.helpString = u"Bus responder test plug-in";
-    lib.imports = {{XQBServer::LIBID_XQBServer, 1, 0}, {WYICOM::LIBID_WYICOM, 1, 0}};
-    lib.coclasses = {{u"Plugin", CLSID_BusResponder, 1, 0, TYPEFLAG_FCANCREATE, u"Bus responder test plug-in",
-                      com::iidOf<XQBPlugin>(), GUID_NULL}};
-    return lib;
+    return testplugin::pluginTypeLibrary(
+        u"busresponder", LIBID_BusResponder, u"Bus responder test plug-in", CLSID_BusResponder);
 }

@@ -86,15 +86,24 @@ private:
     std::vector<HWND> m_windows;
 };
 
+// Collects every window an enumeration reports into the vector lp points to.
+BOOL collect(HWND h, LPARAM lp)
+{
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+
 std::vector<HWND> enumerateAll()
 {
     std::vector<HWND> out;
-    EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+    EnumWindows(&collect, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+std::vector<HWND> enumerateThread(DWORD thread)
+{
+    std::vector<HWND> out;
+    EnumThreadWindows(thread, &collect, reinterpret_cast<LPARAM>(&out));
     return out;
 }
 
@@ -266,15 +275,7 @@ TEST(Windows, ThreadEnumerationAndOwnershipExcludeOtherThreads)
     std::thread worker([&] {
         theirs = CreateWindow(u"threadtest", u"theirs", 0, 0, 0, 0, 0, nullptr, nullptr, kModuleA, nullptr);
         theirThread = GetWindowThreadProcessId(theirs, nullptr);
-        std::vector<HWND> seen;
-        EnumThreadWindows(
-            theirThread,
-            [](HWND h, LPARAM lp) -> BOOL {
-                reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&seen));
-        EXPECT_EQ(seen, std::vector<HWND>{theirs});
+        EXPECT_EQ(enumerateThread(theirThread), std::vector<HWND>{theirs});
         // Only the owner destroys its windows; the worker cannot destroy ours.
         SetLastError(0);
         EXPECT_FALSE(DestroyWindow(mine));
@@ -288,14 +289,7 @@ TEST(Windows, ThreadEnumerationAndOwnershipExcludeOtherThreads)
     const DWORD myThread = GetWindowThreadProcessId(mine, &pid);
     EXPECT_EQ(pid, static_cast<DWORD>(getpid()));
     EXPECT_NE(myThread, theirThread);
-    std::vector<HWND> seen;
-    EnumThreadWindows(
-        myThread,
-        [](HWND h, LPARAM lp) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&seen));
+    const std::vector<HWND> seen = enumerateThread(myThread);
     EXPECT_NE(std::find(seen.begin(), seen.end(), mine), seen.end());
     EXPECT_EQ(std::find(seen.begin(), seen.end(), theirs), seen.end());
 }

@@ -1,0 +1,12 @@
+#pragma once
+// Readable Qt texts in GoogleTest's failure messages. Any test program that compares QStrings includes this
+// instead of writing its own printer; needs QtCore only.
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& pText, std::ostream* pOut)
+{
+    *pOut << '"' << pText.toStdString() << '"';
+}
