@@ -20,9 +20,10 @@ using WYICOM::DomNodeList;
 
 namespace {
 
+// constData, not utf16: utf16 would reallocate a caller's string that wraps a literal (a node-name constant).
 com::BStr toBStr(const QString& pText)
 {
-    return com::BStr(std::u16string_view(reinterpret_cast<const char16_t*>(pText.utf16()),
+    return com::BStr(std::u16string_view(reinterpret_cast<const char16_t*>(pText.constData()),
                                          static_cast<std::size_t>(pText.size())));
 }
 
