@@ -57,7 +57,7 @@ TEST(HostTypeLibraries, MembersSitAtTheSlotsThePlugInCalls)
         {"HeaderCalculation.amount", slotOf(&HeaderCalculation::SetLineAmount), 28},
         {"HeaderCalculation.total", slotOf(&HeaderCalculation::SetLineTotal), 29},
         {"HeaderCalculation.append", slotOf(&HeaderCalculation::AddLine), 33},
-        // Declaration order of the interfaces the Parts list by number.
+        // Interfaces pinned only by their declaration order (the plug-in binds to them by position).
         {"XQBPlugin.Actions", slotOf(&XQBPlugin::get_Actions), 7},
         {"XQBPlugin.Initialize", slotOf(&XQBPlugin::Initialize), 8},
         {"XQBPlugin.GetAction", slotOf(&XQBPlugin::GetAction), 9},
