@@ -15,3 +15,15 @@ function(add_unit_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;PLATFORM_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.db;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
 endfunction()
+
+# add_test_module(NAME SOURCES files... LIBS targets...)
+# A loadable module built the way the servers are (hidden visibility, no "lib" prefix), placed beside the test
+# executables; tests open several of them RTLD_LOCAL to show that each keeps its own unit singletons.
+function(add_test_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()

@@ -4,11 +4,7 @@ set(core_dir ${CMAKE_CURRENT_LIST_DIR})
 # Two modules over the same foundation library, built like the servers (hidden visibility, opened RTLD_LOCAL):
 # the test shows that each keeps its own unit singletons.
 foreach(copy a b)
-  add_library(core_module_${copy} MODULE ${core_dir}/core_module_probe.cpp)
-  target_link_libraries(core_module_${copy} PRIVATE foundation)
-  set_target_properties(core_module_${copy} PROPERTIES
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test_module(core_module_${copy} SOURCES ${core_dir}/core_module_probe.cpp LIBS foundation)
 endforeach()
 
 add_unit_test(foundation_core_tests QT

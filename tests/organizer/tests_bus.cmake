@@ -4,11 +4,7 @@
 set(bus_dir ${CMAKE_CURRENT_LIST_DIR})
 
 foreach(copy a b)
-  add_library(bus_probe_${copy} MODULE ${bus_dir}/bus_probe.h ${bus_dir}/bus_probe.cpp)
-  target_link_libraries(bus_probe_${copy} PRIVATE organizer_core)
-  set_target_properties(bus_probe_${copy} PROPERTIES
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test_module(bus_probe_${copy} SOURCES ${bus_dir}/bus_probe.h ${bus_dir}/bus_probe.cpp LIBS organizer_core)
 endforeach()
 
 add_unit_test(organizer_bus_tests QT
