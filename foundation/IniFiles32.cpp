@@ -6,7 +6,6 @@
 #include "foundation/fDialogs.h"
 #include "foundation/fParse.h"
 #include "foundation/pak.h"
-#include "foundation/qzvGetText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -359,7 +358,7 @@ void TIniFile32::loadBinary(const QByteArray& pAll)
     const auto damaged = [this] {
         FLoadFailedCheck = true;
         FFileBuffer.clear();
-        showError(translateText(QStringLiteral("CRC error reading inifile!")));
+        showError(msgDlgTranslate(QStringLiteral("CRC error reading inifile!")));
     };
     if (pAll.size() < kIniBodyOffset || loadLE32(pAll, 4) != kIniHeaderLength)
         return damaged();
@@ -505,7 +504,7 @@ bool TIniFile32::saveLines(const QString& pFileName, bool pBinary)
         }
     }
     if (!failure.isEmpty()) {
-        showError(translateText(QStringLiteral("Cannot create file \"%1\". %2")).arg(pFileName, failure));
+        showError(msgDlgTranslate(QStringLiteral("Cannot create file \"%1\". %2")).arg(pFileName, failure));
         return false;
     }
     if (pFileName == FFileName)

@@ -2,7 +2,7 @@
 // cLog: TLogger, the writer of one diagnostic log file: typed message lines, calls with their arguments and
 // results (the calling function found on the call stack), call-stack dumps and exception reports. Nothing in
 // the system installs a logger; the part in use is getRollingLogFileName (the bug report's own log name). The
-// class owns the log-file format. Depends on fDialogs (message kinds), fSystem, fFileUtils, cSystem, QtCore and
+// class owns the log-file format. Depends on OutputMsgType (message kinds), fSystem, fFileUtils, cSystem, QtCore and
 // the call-stack services.
 //
 // File format: UTF-8 without byte-order mark, CR LF line ends, appended. A line is [time] [type] [facility]
@@ -10,7 +10,7 @@
 // quoted as needed. The file opens with "===== Logging STARTED: <date time> =====" and a logger that wrote ends
 // it with "===== Logging STOPPED: <date time> ====="; a file found empty at that moment is deleted.
 
-#include "foundation/fDialogs.h"
+#include "foundation/OutputMsgType.h"
 
 #include <QFile>
 #include <QSet>

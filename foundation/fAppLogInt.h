@@ -4,7 +4,7 @@
 // installs one with setAppLogger. Each server has its own slot (the foundation is linked into each module).
 // Depends on cLog's TLogger and QtCore.
 
-#include "foundation/fDialogs.h"
+#include "foundation/OutputMsgType.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QHash>
 #include <QList>
 #include <QPainter>

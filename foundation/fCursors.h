@@ -9,9 +9,10 @@
 
 #include <QCursor>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
+
+class QWidget;
 
 using TCursor = int;
 

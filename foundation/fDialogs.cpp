@@ -56,7 +56,33 @@ bool verbose()
     return isAppLogEnabled() && getDebugLevel() > 90;
 }
 
+// The module's message-box screen (installed by foundation_ui when the server loads).
+std::atomic<const dialogs_detail::TBoxScreen*> g_boxScreen{nullptr};
+
 } // namespace
+
+namespace dialogs_detail {
+
+void setBoxScreen(const TBoxScreen* pScreen)
+{
+    g_boxScreen.store(pScreen);
+}
+
+int cancelAnswer(int pFlags)
+{
+    switch (pFlags & MB_TYPEMASK) {
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDCANCEL;
+    }
+}
+
+} // namespace dialogs_detail
 
 TMsgDlgDispatcher* getMsgDlgDispatcher()
 {
@@ -73,6 +99,11 @@ TMsgDlgDispatcher* getMsgDlgDispatcher()
 void setMsgDlgTranslator(TMsgDlgTranslator pTranslator)
 {
     g_translator.store(pTranslator);
+}
+
+QString msgDlgTranslate(const QString& pText)
+{
+    return translated(pText);
 }
 
 void showInfo(const QString& pText, int pFlags, const QString& pCaption)
@@ -125,10 +156,11 @@ int syncMessageBox(const QString& pText, const QString& pCaption, int pFlags)
         flags &= ~MSGBOX_KEEP_OWNER;
     }
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || !dialogs_detail::canShowBoxes())
+    const dialogs_detail::TBoxScreen* screen = g_boxScreen.load();
+    if (app == nullptr || screen == nullptr || !screen->canShowBoxes())
         return dialogs_detail::cancelAnswer(flags);
     if (QThread::currentThread() == app->thread())
-        return dialogs_detail::showMessageBox(pText, pCaption, flags, preferMainWindow);
+        return screen->showMessageBox(pText, pCaption, flags, preferMainWindow);
 
     // Another thread: the box runs on the main thread while this one waits; a failure travels back.
     int result = 0;
@@ -137,7 +169,7 @@ int syncMessageBox(const QString& pText, const QString& pCaption, int pFlags)
         app,
         [&] {
             try {
-                result = dialogs_detail::showMessageBox(pText, pCaption, flags, preferMainWindow);
+                result = screen->showMessageBox(pText, pCaption, flags, preferMainWindow);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -4,15 +4,14 @@
 // dispatcher; a listener may answer in place of the user (that is how tests answer boxes). Only an unanswered
 // request becomes a Qt message box, always run on the main (GUI) thread; a caller on another thread waits for it.
 // Flags are Windows' MB_* style bits and results Windows' button identifiers, because callers and stored
-// answers use those values. Also declares TOutputMsgType, shared with the logger.
+// answers use those values.
 // This header and fDialogs.cpp include no Qt Widgets; the box itself lives in fDialogsUI.cpp.
 
+#include "foundation/OutputMsgType.h"
 #include "foundation/cDispatch.h"
 
 #include <QString>
 
-// Message kinds shared by the dialog layer and the logger; the order is fixed (values 0 to 8).
-enum TOutputMsgType { omtMessage, omtInfo, omtWarning, omtError, omtFatal, omtQuestion, omtLog, omtTimer, omtDebug };
 
 // Windows' message-box style bits (values fixed: they are the callers' and the listeners' vocabulary).
 constexpr int MB_OK = 0x0;
@@ -89,3 +88,5 @@ int syncMessageBox(const QString& pText, const QString& pCaption, int pFlags);
 // translation layer installs its own. Called at the time of each box.
 using TMsgDlgTranslator = QString (*)(const QString& pText);
 void setMsgDlgTranslator(TMsgDlgTranslator pTranslator);
+// pText through that lookup: how units below the translation layer (the INI reader) translate their messages.
+QString msgDlgTranslate(const QString& pText);

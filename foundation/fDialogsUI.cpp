@@ -1,5 +1,7 @@
 // The Qt message box behind fDialogs: Windows' MB_* style bits become buttons, icon, default button and window
 // hints; the clicked button becomes Windows' button identifier.
+#include "foundation/fDialogsUI.h"
+
 #include "foundation/fDialogs.h"
 
 #include "foundation/fDialogs_p.h"
@@ -66,25 +68,9 @@ QWidget* ownerFor(bool pPreferMainWindow)
     return nullptr;
 }
 
-} // namespace
-
 bool canShowBoxes()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-int cancelAnswer(int pFlags)
-{
-    switch (pFlags & MB_TYPEMASK) {
-    case MB_OK:
-        return IDOK;
-    case MB_YESNO:
-        return IDNO;
-    case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-    default:
-        return IDCANCEL;
-    }
 }
 
 int showMessageBox(const QString& pText, const QString& pCaption, int pFlags, bool pPreferMainWindow)
@@ -113,4 +99,12 @@ int showMessageBox(const QString& pText, const QString& pCaption, int pFlags, bo
     return cancelAnswer(pFlags);
 }
 
+constexpr TBoxScreen kWidgetScreen{&canShowBoxes, &showMessageBox};
+
+} // namespace
 } // namespace dialogs_detail
+
+void installMessageBoxScreen()
+{
+    dialogs_detail::setBoxScreen(&dialogs_detail::kWidgetScreen);
+}

@@ -4,7 +4,7 @@
 // the IUnknown of one TDiscount each, with the bounds 0..-1 when nothing applies. Used by TRolvane. Depends on the
 // COM declarations and the discount reader's line type.
 
-#include "contacts/com/DiscountReader.h"
+#include "contacts/data/DiscountReader.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Holders.h"
 #include "typelibs/Rolvane_TLB.h"

@@ -4,6 +4,7 @@
 
 #include "contacts/com/Rolvane_IMPL.h"
 #include "foundation/ModuleProfile.h"
+#include "foundation/fDialogsUI.h"
 #include "foundation/qzvGetTextEx.h"
 #include "contacts/runtime/rvlnTextDomains.h"
 #include "platform/com/ServerKit.h"
@@ -41,6 +42,7 @@ public:
     RolvaneStartup()
     {
         setModuleProfile(TModuleProfile::contactManager());
+        installMessageBoxScreen();
         rvln::initTextDomains();
         TQZVGetTextInstance::Init(true);
     }

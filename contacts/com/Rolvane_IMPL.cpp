@@ -1,10 +1,10 @@
 #include "contacts/com/Rolvane_IMPL.h"
 
-#include "contacts/com/DiscountReader.h"
+#include "contacts/data/DiscountReader.h"
 #include "contacts/com/ComBoundary_p.h"
 #include "contacts/com/Discount_IMPL.h"
 #include "contacts/com/TextMan_IMPL.h"
-#include "contacts/runtime/QtOpenFileDialog.h"
+#include "contacts/ui/QtOpenFileDialog.h"
 #include "foundation/qzvGetText.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"

@@ -6,8 +6,8 @@
 // source "Rolvane.Rolvane"). Created by the module's class factory, one object per creation. Depends on the
 // readers of this folder, rvln_util and the COM helpers; the windows come from their own units.
 
-#include "contacts/com/ContactDataReader.h"
-#include "contacts/com/DiscountMatch.h"
+#include "contacts/data/ContactDataReader.h"
+#include "contacts/data/DiscountMatch.h"
 #include "contacts/db/rvln_util.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"

@@ -1,6 +1,6 @@
 #include "contacts/com/TextMan_IMPL.h"
 
-#include "contacts/com/ActiveDatabase_p.h"
+#include "contacts/data/ActiveDatabase.h"
 #include "contacts/com/ComBoundary_p.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"

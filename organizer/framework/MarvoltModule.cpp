@@ -2,6 +2,7 @@
 // order (declaration order below; they are undone in reverse at unload). Compiled only into the module; the four
 // entry points come from the platform's server kit.
 
+#include "foundation/fDialogsUI.h"
 #include "organizer/framework/xqb_actions.h"
 #include "organizer/framework/xqb_baseaction.h"
 #include "organizer/framework/xqb_ModuleEventListener.h"
@@ -39,6 +40,11 @@ public:
 private:
     com::ClassRegistration m_registration;
 };
+
+// First: the message-box screen, so the host-interface check below can show its box.
+struct MessageBoxScreen {
+    MessageBoxScreen() { installMessageBoxScreen(); }
+} g_messageBoxScreen;
 
 com::ClassRegistration g_actionClass(xqbplugin::CLSID_XQBAction, &createAction);
 com::ClassRegistration g_actionsClass(xqbplugin::CLSID_XQBActions, &createObject<TXQBActions>);

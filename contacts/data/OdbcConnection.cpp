@@ -1,0 +1,165 @@
+#include "contacts/data/OdbcConnection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC API must use UTF-16 code units");
+
+namespace odbc {
+
+namespace {
+
+// The waits a caller of the original server access got by default: 15 s to connect, 30 s per query.
+constexpr SQLULEN kLoginTimeoutSeconds = 15;
+constexpr SQLULEN kQueryTimeoutSeconds = 30;
+
+struct HandleDeleter {
+    SQLSMALLINT type;
+    void operator()(SQLHANDLE h) const
+    {
+        if (h != SQL_NULL_HANDLE)
+            SQLFreeHandle(type, h);
+    }
+};
+using HandlePtr = std::unique_ptr<void, HandleDeleter>;
+
+std::vector<SQLWCHAR> wide(const QString& text)
+{
+    std::vector<SQLWCHAR> out(text.size() + 1, 0);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = text[i].unicode();
+    return out;
+}
+
+QString fromWide(const SQLWCHAR* data, qsizetype length)
+{
+    return QString(reinterpret_cast<const QChar*>(data), length);
+}
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    QString message;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLWCHAR text[1024] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &nativeError, text,
+                                            SQLSMALLINT(std::size(text)), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        if (!message.isEmpty())
+            message += QStringLiteral("; ");
+        message += fromWide(state, 5) + QStringLiteral(": ") + fromWide(text, qMin<qsizetype>(length, std::size(text) - 1));
+    }
+    return message.isEmpty() ? QStringLiteral("unknown ODBC error") : message;
+}
+
+void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what)
+{
+    if (!SQL_SUCCEEDED(rc))
+        throw OdbcError(std::string(what) + " failed: " + diagnostics(type, handle).toStdString());
+}
+
+} // namespace
+
+struct OdbcConnection::Handles {
+    HandlePtr env{SQL_NULL_HANDLE, {SQL_HANDLE_ENV}};
+    HandlePtr dbc{SQL_NULL_HANDLE, {SQL_HANDLE_DBC}};
+    bool connected = false;
+
+    ~Handles()
+    {
+        if (connected)
+            SQLDisconnect(dbc.get());
+    }
+};
+
+OdbcConnection::OdbcConnection(const QString& connectionString) : m_handles(std::make_unique<Handles>())
+{
+    SQLHANDLE env = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        throw OdbcError("ODBC environment could not be allocated");
+    m_handles->env.reset(env);
+    check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          SQL_HANDLE_ENV, env, "SQLSetEnvAttr");
+
+    SQLHANDLE dbc = SQL_NULL_HANDLE;
+    check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
+    m_handles->dbc.reset(dbc);
+    // Not every driver knows the attribute; connecting still works without it.
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+
+    std::vector<SQLWCHAR> in = wide(connectionString);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    // No prompt: a server the string cannot reach fails instead of asking the user.
+    check(SQLDriverConnectW(dbc, nullptr, in.data(), SQL_NTS, out, SQLSMALLINT(std::size(out)), &outLength,
+                            SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, dbc, "Connecting to the contact server");
+    // The completed connection string (out) is dropped unread: it may hold the password.
+    m_handles->connected = true;
+}
+
+OdbcConnection::~OdbcConnection() = default;
+
+std::optional<Row> OdbcConnection::firstRow(const QString& sql, qint64 id)
+{
+    SQLHANDLE stmtHandle = SQL_NULL_HANDLE;
+    SQLHANDLE dbc = m_handles->dbc.get();
+    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmtHandle), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+    HandlePtr stmt(stmtHandle, {SQL_HANDLE_STMT});
+
+    SQLSetStmtAttr(stmtHandle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQueryTimeoutSeconds), 0);
+    std::vector<SQLWCHAR> text = wide(sql);
+    check(SQLPrepareW(stmtHandle, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmtHandle, "SQLPrepare");
+    SQLBIGINT value = id;
+    SQLLEN indicator = 0;
+    check(SQLBindParameter(stmtHandle, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &value, 0, &indicator),
+          SQL_HANDLE_STMT, stmtHandle, "SQLBindParameter");
+    check(SQLExecute(stmtHandle), SQL_HANDLE_STMT, stmtHandle, "SQLExecute");
+
+    const SQLRETURN fetched = SQLFetch(stmtHandle);
+    if (fetched == SQL_NO_DATA)
+        return std::nullopt;
+    check(fetched, SQL_HANDLE_STMT, stmtHandle, "SQLFetch");
+
+    SQLSMALLINT columns = 0;
+    check(SQLNumResultCols(stmtHandle, &columns), SQL_HANDLE_STMT, stmtHandle, "SQLNumResultCols");
+    Row row;
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        check(SQLDescribeColW(stmtHandle, c, name, SQLSMALLINT(std::size(name)), &nameLength, &dataType, &size,
+                              &digits, &nullable),
+              SQL_HANDLE_STMT, stmtHandle, "SQLDescribeCol");
+
+        // Long texts come in pieces; each call fills the buffer and reports what is left.
+        QString cell;
+        for (;;) {
+            SQLWCHAR buffer[512];
+            SQLLEN length = 0;
+            const SQLRETURN rc = SQLGetData(stmtHandle, c, SQL_C_WCHAR, buffer, sizeof(buffer), &length);
+            if (rc == SQL_NO_DATA)
+                break;
+            check(rc, SQL_HANDLE_STMT, stmtHandle, "SQLGetData");
+            if (length == SQL_NULL_DATA)
+                break;
+            const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
+            const qsizetype got = (length == SQL_NO_TOTAL || length / qsizetype(sizeof(SQLWCHAR)) > capacity)
+                                      ? capacity
+                                      : length / qsizetype(sizeof(SQLWCHAR));
+            cell += fromWide(buffer, got);
+            if (rc != SQL_SUCCESS_WITH_INFO)
+                break;
+        }
+        row.set(fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1)), cell.trimmed());
+    }
+    return row;
+}
+
+} // namespace odbc

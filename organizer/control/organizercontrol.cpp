@@ -1,0 +1,496 @@
+#include "organizer/control/organizercontrol.h"
+
+#include "organizer/contacts/cBasketRolvane.h"
+#include "organizer/contacts/rvln_discounts.h"
+#include "organizer/framework/cPluginBskManager.h"
+#include "organizer/framework/cVANTBasketDOM.h"
+#include "organizer/framework/xqb_baseaction.h"
+#include "organizer/framework/xqb_plugin.h"
+#include "organizer/framework/xqb_pluginmessager.h"
+#include "organizer/framework/global.h"
+#include "organizer/control/frmDM.h"
+
+#include "foundation/AppRegistry.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/fAppLogInt.h"
+#include "foundation/fDialogs.h"
+#include "foundation/fSystem.h"
+#include "foundation/qzvGetText.h"
+#include "platform/com/Holders.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+
+#include <limits>
+#include <stdexcept>
+
+using namespace XQBServer;
+
+namespace {
+
+// The unit's state: the controller of the initialised plug-in, the data module, and the running mark of a
+// discount request (module-wide: a nested request of any controller must see it).
+TORGPluginController* g_controller = nullptr;
+bool g_discountRequestRunning = false;
+
+// Made by the first controller and kept for the module's life. A function-local static: it goes before the
+// statics of the units it uses (the module message bus).
+TDM& dataModule()
+{
+    static const std::unique_ptr<TDM> module = std::make_unique<TDM>();
+    return *module;
+}
+
+const QString kLogFacility = QStringLiteral("organizercontrol");
+const QString kValueDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kHideModuleProperty = QStringLiteral("qzv.mobix.dralto.HideModule");
+const QString kSetupSection = QStringLiteral("setup");
+
+// Bit of IBasketViewEvents::ItemUpdated's flags that asks for the item's discounts.
+constexpr int kItemUpdateDiscounts = 0x10;
+// Below this debug level the Organizer hides a host module.
+constexpr int kHideModuleDebugLevel = 50;
+
+const QString kActionKeys[] = {OrgActions::ShowDialog, OrgActions::UpdateDiscountsSelected,
+                               OrgActions::ShowRolvane, OrgActions::ShowOrganizerSettings,
+                               OrgActions::ExportSOX, OrgActions::SendPrjMail};
+
+TORGGlobal& globals()
+{
+    TORGGlobal* global = ORGGlobal();
+    if (!global)
+        throw std::logic_error("The Organizer's globals are not there.");
+    return *global;
+}
+
+QString text(const com::BStr& pValue)
+{
+    return QString::fromStdU16String(pValue.toU16());
+}
+
+// Stored dates: "value" in ISO form is authoritative, the user-locale "text" is read only when the value is
+// missing or unreadable (projects of older versions, or edited by hand).
+bool parseStoredDate(const QString& pValue, const QString& pText, QDateTime& pResult)
+{
+    QDate date = QDate::fromString(pValue.trimmed(), kValueDateFormat);
+    if (!date.isValid())
+        date = QDate::fromString(pText.trimmed(), moduleFormatSettings().ShortDateFormat);
+    if (!date.isValid())
+        return false;
+    pResult = QDateTime(date, QTime(0, 0));
+    return true;
+}
+
+// The running mark of a discount request; removed on every way out.
+class TDiscountRequestMark {
+public:
+    TDiscountRequestMark() { g_discountRequestRunning = true; }
+    ~TDiscountRequestMark() { g_discountRequestRunning = false; }
+    TDiscountRequestMark(const TDiscountRequestMark&) = delete;
+    TDiscountRequestMark& operator=(const TDiscountRequestMark&) = delete;
+};
+
+void processPendingMessages()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void onPluginMessage(void* pObject, const PPMDispatchData& pData, bool& pHandled)
+{
+    static_cast<TORGPluginController*>(pObject)->doPluginMessage(pData, pHandled);
+}
+
+TPMDispatcher::TDPProc pluginMessageListener(TORGPluginController* pController)
+{
+    return TPMDispatcher::proc(&onPluginMessage, pController);
+}
+
+} // namespace
+
+TORGPluginController::TORGPluginController(TXQBPlugin* pPlugin) : FPlugin(pPlugin)
+{
+    if (!pPlugin || !pPlugin->Actions())
+        throw std::invalid_argument("The Organizer needs an initialised plug-in object.");
+    for (const QString& key : kActionKeys)
+        pPlugin->Actions()->addAction(com::make<TXQBBaseAction>(key).get());
+    dataModule();
+}
+
+TORGPluginController::~TORGPluginController()
+{
+    if (FListening) {
+        if (TPMDispatcher* dispatcher = getPluginMessageDispatcher())
+            dispatcher->delListener(pluginMessageListener(this));
+    }
+    if (FPlugin) {
+        FPlugin->OnAddTableItem = nullptr;
+        FPlugin->OnUpdateItem = nullptr;
+    }
+    // The relays and the vetoable-action handler point into this controller.
+    if (TORGGlobal* global = ORGGlobal())
+        global->BskMan()->destroyBasket();
+}
+
+void TORGPluginController::init()
+{
+    XQSApplication* app = FPlugin->App();
+    if (const auto app2 = com::try_query<XQSApplication2>(app)) {
+        if (getDebugLevel() < kHideModuleDebugLevel)
+            com::OleCheck(app2->SetProperty(com::BStr(kHideModuleProperty.toStdU16String()).get(),
+                                            com::BStr(u"true").get()));
+    }
+    TORGGlobal& global = globals();
+    TPluginBasketManager& manager = *global.BskMan();
+    const bool attached = manager.initBasket(app);
+    global.BskDOM()->setBasket(app);
+    if (!attached || !manager.BskApp())
+        throw std::runtime_error(translateText(QStringLiteral("XQB server could not be initialized.")).toStdString());
+    manager.BskApp()->OnVetoableAction = [this](VetoableActionInfo* pInfo) { doVetoableAction(pInfo); };
+    // A detach of an earlier plug-in object cleared the data module's notification.
+    dataModule().connectBasketManager();
+
+    FRvlnDscnts = std::make_unique<TRolvaneDiscounts>();
+    FRvlnDscnts->setXQSApp(app);
+    FRvlnDscnts->setRolvane(global.Rolvane());
+
+    manager.setOnProjectLoaded([this](WYICOM::Project* pProject) { doProjectLoaded(pProject); });
+    manager.setOnProjectAboutToBeSaved([this](WYICOM::Project* pProject) { doProjectAboutToBeSaved(pProject); });
+    manager.setOnProjectClosed([this](WYICOM::Project* pProject) { doProjectClosed(pProject); });
+    manager.setOnProjectNameChanged([this](WYICOM::Project* pProject) { doProjectNameChanged(pProject); });
+
+    FPlugin->OnAddTableItem = [this](const QString& pItemId, const QString& pBeforeId) {
+        doAddTableItem(pItemId, pBeforeId);
+    };
+    FPlugin->OnUpdateItem = [this](const QString& pItemId, int pFlags) { doUpdateItem(pItemId, pFlags); };
+
+    initPluginMessager(global.getXQBWindow(), pluginMessageListener(this));
+    FListening = true;
+}
+
+// ---- actions ----
+
+bool TORGPluginController::notAvailable(const QString& pWhat)
+{
+    showInfo(translateText(QStringLiteral("%1 is not available in this build.")).arg(translateText(pWhat)));
+    return false;
+}
+
+bool TORGPluginController::showOrganizerDialog()
+{
+    return notAvailable(QStringLiteral("The Organizer dialog"));
+}
+
+bool TORGPluginController::showOrganizerSettings()
+{
+    const bool result = notAvailable(QStringLiteral("The Organizer settings"));
+    FAutoApplyDiscounts = false;
+    return result;
+}
+
+bool TORGPluginController::showRolvane()
+{
+    return notAvailable(QStringLiteral("The contact manager window"));
+}
+
+bool TORGPluginController::exportSOXFile()
+{
+    return notAvailable(QStringLiteral("The SOX export"));
+}
+
+bool TORGPluginController::sendPrjMail()
+{
+    return notAvailable(QStringLiteral("Sending the project by e-mail"));
+}
+
+template <typename Apply>
+bool TORGPluginController::runDiscountRequest(const char* pHandleText, void* pHandleData, Apply&& pApply)
+{
+    if (g_discountRequestRunning) {
+        appLog(QStringLiteral("A discount request is already running; the new one does nothing."), omtInfo,
+               kLogFacility);
+        return false;
+    }
+    TDiscountRequestMark mark;
+    const INT rc = sendPluginMessage(OrgBusTexts::CheckDiscountsResponsibility);
+    bool result = false;
+    if (rc < 0) {
+        appLog(QStringLiteral("Another plug-in refused the discount request (answer %1).").arg(rc), omtInfo,
+               kLogFacility);
+        return false;
+    }
+    if (rc > 1) {
+        appLog(QStringLiteral("Another plug-in handles the discounts (answer %1).").arg(rc), omtInfo, kLogFacility);
+        result = true;
+    } else {
+        if (globals().Rolvane()->Database().isEmpty())
+            appLog(QStringLiteral("No contact database is set; no discounts are applied."), omtInfo, kLogFacility);
+        result = pApply();
+    }
+    if (rc > 0)
+        sendPluginMessage(pHandleText, pHandleData);
+    processPendingMessages();
+    return result;
+}
+
+bool TORGPluginController::applyDiscountsSelected()
+{
+    return runDiscountRequest(OrgBusTexts::HandleDiscountsSelected, nullptr,
+                              [this] { return FRvlnDscnts->updateDiscountsSelected(); });
+}
+
+bool TORGPluginController::applyDiscountsSpecific(const QString& pItemID)
+{
+    // The receivers get the item id as zero-terminated wide text, valid while the message is delivered.
+    std::u16string itemId = pItemID.toStdU16String();
+    return runDiscountRequest(OrgBusTexts::HandleDiscountsSpecific, itemId.data(),
+                              [this, &pItemID] { return FRvlnDscnts->updateDiscountsSpecific(pItemID); });
+}
+
+// ---- project settings ----
+
+void TORGPluginController::updateOrganizerSettings()
+{
+    TORGGlobal& global = globals();
+    if (!global.BskMan()->checkBasket())
+        return;
+    TVANTBasketDOM& dom = *global.BskDOM();
+    const QString shortDate = moduleFormatSettings().ShortDateFormat;
+    const auto put = [&dom](const QString& pPath, const QString& pText) {
+        dom.setNodeText(dom.queryNode(pPath, nullptr, true).get(), pText);
+    };
+    const auto putDate = [&](const QString& pTextPath, const QString& pValuePath, const QDateTime& pDate) {
+        put(pTextPath, pDate.date().toString(shortDate));
+        put(pValuePath, pDate.date().toString(kValueDateFormat));
+    };
+    putDate(OrgPaths::ProjectDateText, OrgPaths::ProjectDateValue, FOrgPrjSettings.Date);
+    put(OrgPaths::ProjectStateText, FOrgPrjSettings.State);
+    putDate(OrgPaths::OrderDateText, OrgPaths::OrderDateValue, FOrgPrjSettings.OrderDate);
+    putDate(OrgPaths::DeliveryDateText, OrgPaths::DeliveryDateValue, FOrgPrjSettings.DeliveryDate);
+}
+
+void TORGPluginController::doProjectLoaded(WYICOM::Project* /*pProject*/)
+{
+    TORGGlobal& global = globals();
+    if (!global.BskMan()->checkBasket())
+        return;
+    TVANTBasketDOM& dom = *global.BskDOM();
+    // The text nodes are found or created, as the dialog expects them; the value nodes are only read.
+    const auto readDate = [&dom](const QString& pTextPath, const QString& pValuePath, QDateTime& pDate) {
+        const QString textValue = dom.getNodeText(dom.queryNode(pTextPath, nullptr, true).get(), QString());
+        QString isoValue;
+        dom.query(pValuePath, nullptr, isoValue);
+        parseStoredDate(isoValue, textValue, pDate);
+    };
+    FOrgPrjSettings.Date = QDateTime::currentDateTime();
+    readDate(OrgPaths::ProjectDateText, OrgPaths::ProjectDateValue, FOrgPrjSettings.Date);
+    FOrgPrjSettings.State = dom.getNodeText(dom.queryNode(OrgPaths::ProjectStateText, nullptr, true).get(), QString());
+    FOrgPrjSettings.OrderDate = FOrgPrjSettings.Date;
+    readDate(OrgPaths::OrderDateText, OrgPaths::OrderDateValue, FOrgPrjSettings.OrderDate);
+    FOrgPrjSettings.DeliveryDate = FOrgPrjSettings.Date;
+    readDate(OrgPaths::DeliveryDateText, OrgPaths::DeliveryDateValue, FOrgPrjSettings.DeliveryDate);
+
+    global.Rolvane()->loadAllFromDOM();
+    configureReportModule();
+}
+
+void TORGPluginController::doProjectAboutToBeSaved(WYICOM::Project* /*pProject*/)
+{
+    updateOrganizerSettings();
+}
+
+void TORGPluginController::doProjectNameChanged(WYICOM::Project* pProject)
+{
+    if (!pProject)
+        return;
+    com::BStr name;
+    com::OleCheck(pProject->get_Name(name.put()));
+    if (text(name).isEmpty())
+        initNewProject();
+}
+
+void TORGPluginController::doProjectClosed(WYICOM::Project* /*pProject*/) {}
+
+void TORGPluginController::configureReportModule()
+{
+    sendPluginMessage(OrgBusTexts::ConfigureHideTextTab);
+    sendPluginMessage(OrgBusTexts::ConfigureAppKey);
+}
+
+void TORGPluginController::initNewProject()
+{
+    TORGGlobal& global = globals();
+    configureReportModule();
+    // The previous project's data goes first: a failing number must not leave its customer in the new project.
+    const QDateTime now = QDateTime::currentDateTime();
+    FOrgPrjSettings.Date = now;
+    FOrgPrjSettings.OrderDate = now;
+    FOrgPrjSettings.DeliveryDate = now;
+    global.Rolvane()->setActiveContactUID(QString());
+    global.Rolvane()->resetContacts();
+    FAutoApplyDiscounts = false;
+
+    if (const auto settings = global.BskMan()->getProjectSettings()) {
+        com::BStr number;
+        com::OleCheck(settings->get_ProjectNumber(number.put()));
+        if (text(number).isEmpty()) {
+            const QString next = nextProjectNumber();
+            com::OleCheck(settings->put_ProjectNumber(com::BStr(next.toStdU16String()).get()));
+        }
+    }
+    global.BskMan()->setProjectChanged(false);
+}
+
+QString TORGPluginController::nextProjectNumber()
+{
+    TAppRegistry& reg = *globals().Reg();
+    if (!reg.getBooleanKeyDef(kSetupSection, QStringLiteral("AutoPrjNum"), true))
+        return QString();
+    const int increment = reg.getIntegerKeyDef(kSetupSection, QStringLiteral("NIIncrement"), 1);
+    if (increment < 1) {
+        // A step of 0 or less would hand out the same or an earlier number again.
+        showError(translateText(QStringLiteral("The project number increment must be at least 1 (it is %1); "
+                                               "no project number was generated."))
+                      .arg(increment));
+        return QString();
+    }
+    const int counter = reg.getIntegerKeyDef(kSetupSection, QStringLiteral("NICounter"), 0);
+    if (counter > std::numeric_limits<int>::max() - increment) {
+        // Raised inside a host event, the overflow would reach nobody; the user is told instead.
+        showError(translateText(QStringLiteral("The project number counter (%1) cannot be increased any further; "
+                                               "no project number was generated."))
+                      .arg(counter));
+        return QString();
+    }
+    QString number = reg.getSettingKeyDef(kSetupSection, QStringLiteral("NIFormat"), QString());
+    number.replace(QLatin1Char('#'), QString::number(counter));
+    reg.setIntegerKey(kSetupSection, QStringLiteral("NICounter"), counter + increment);
+    return number;
+}
+
+// ---- host events ----
+
+void TORGPluginController::doVetoableAction(VetoableActionInfo* pInfo)
+{
+    com::BStr key;
+    com::OleCheck(pInfo->get_Key(key.put()));
+    const QString action = text(key);
+    if (action == QLatin1String("project::SaveAs") && QApplication::activeModalWidget()) {
+        com::OleCheck(pInfo->put_Result(-1));
+        return;
+    }
+    static const QString priceActions[] = {QStringLiteral("basket::BasketCalculation::setNetPrice"),
+                                           QStringLiteral("basket::BasketCalculation::setGrossPrice"),
+                                           QStringLiteral("basket::BasketCalculation::setNetDiscount"),
+                                           QStringLiteral("basket::BasketCalculation::setGrossDiscount")};
+    for (const QString& price : priceActions) {
+        if (action != price)
+            continue;
+        com::BStr oldValue;
+        com::BStr newValue;
+        com::OleCheck(pInfo->get_OldValue(oldValue.put()));
+        com::OleCheck(pInfo->get_NewValue(newValue.put()));
+        if (text(oldValue) != text(newValue))
+            com::OleCheck(pInfo->put_Result(0));
+        return;
+    }
+    static const QString projectActions[] = {QStringLiteral("project::New"), QStringLiteral("project::Open"),
+                                             QStringLiteral("project::Close"), QStringLiteral("project::Save"),
+                                             QStringLiteral("project::SaveAs")};
+    for (const QString& project : projectActions) {
+        if (action == project) {
+            com::OleCheck(pInfo->put_Result(0));
+            return;
+        }
+    }
+}
+
+void TORGPluginController::doAddTableItem(const QString& pItemId, const QString& /*pBeforeId*/)
+{
+    if (FAutoApplyDiscounts)
+        applyDiscountsSpecific(pItemId);
+}
+
+void TORGPluginController::doUpdateItem(const QString& pItemId, int pFlags)
+{
+    if (FAutoApplyDiscounts && (pFlags & kItemUpdateDiscounts) != 0)
+        applyDiscountsSpecific(pItemId);
+}
+
+void TORGPluginController::doPluginMessage(const PPMDispatchData& pData, bool& /*pHandled*/)
+{
+    if (pData && pluginMessageText(*pData) == OrgBusTexts::MakePersistent)
+        updateOrganizerSettings();
+}
+
+// ---- class-level handlers ----
+
+bool TORGPluginController::doActionExecute(const QString& pActionKey)
+{
+    TORGPluginController* controller = g_controller;
+    if (!controller)
+        return false;
+    if (pActionKey == OrgActions::ShowDialog)
+        return controller->showOrganizerDialog();
+    if (pActionKey == OrgActions::ShowOrganizerSettings)
+        return controller->showOrganizerSettings();
+    if (pActionKey == OrgActions::ShowRolvane)
+        return controller->showRolvane();
+    if (pActionKey == OrgActions::UpdateDiscountsSelected)
+        return controller->applyDiscountsSelected();
+    if (pActionKey == OrgActions::ExportSOX)
+        return controller->exportSOXFile();
+    if (pActionKey == OrgActions::SendPrjMail)
+        return controller->sendPrjMail();
+    return false;
+}
+
+void TORGPluginController::doPluginInitialized(TXQBBasePlugin* pPlugin)
+{
+    auto* plugin = dynamic_cast<TXQBPlugin*>(pPlugin);
+    if (!plugin)
+        throw std::invalid_argument("The Organizer runs only in its own plug-in object.");
+    // The basket manager, the bus listener and the unit state exist once per module.
+    if (g_controller)
+        throw std::runtime_error("The Organizer is already running for another plug-in object.");
+    auto controller = std::make_unique<TORGPluginController>(plugin);
+    g_controller = controller.get();
+    try {
+        controller->init();
+    } catch (...) {
+        g_controller = nullptr;
+        throw;
+    }
+    controller.release();
+}
+
+void TORGPluginController::doPluginFinalize(TXQBBasePlugin* pPlugin)
+{
+    // Plug-in objects that never became the Organizer (released before Initialize, or a refused second one)
+    // leave the running controller alone.
+    if (!g_controller || g_controller->FPlugin != pPlugin)
+        return;
+    TORGPluginController* controller = g_controller;
+    g_controller = nullptr;
+    delete controller;
+}
+
+TORGPluginController* PluginController()
+{
+    return g_controller;
+}
+
+void installOrganizerController()
+{
+    ClassOnActionExecute = &TORGPluginController::doActionExecute;
+    ClassOnPluginInitialized = &TORGPluginController::doPluginInitialized;
+    ClassOnPluginFinalize = &TORGPluginController::doPluginFinalize;
+}
+
+void uninstallOrganizerController()
+{
+    ClassOnActionExecute = nullptr;
+    ClassOnPluginInitialized = nullptr;
+    ClassOnPluginFinalize = nullptr;
+}

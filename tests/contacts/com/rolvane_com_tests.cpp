@@ -1,0 +1,399 @@
+// rolvane.so as its clients see it: registered by vendrak into a test registry, created through COM activation,
+// called through the vtable slots of its type library.
+
+#include "tests/contacts/ContactDbFixture.h"
+#include "tests/contacts/FileDialogAnswer.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/Holders.h"
+#include "platform/com/Safecall.h"
+#include "platform/com/combase.h"
+#include "platform/registry/RegKey.h"
+#include "tests/support/TestEnv.h"
+#include "typelibs/Rolvane_TLB.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QProcess>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using com::BStr;
+using com::ComPtr;
+using namespace Rolvane;
+
+const QString kServer = QStringLiteral(BIN_DIR "/rolvane.so");
+const std::u16string kClsidKey = u"CLSID\\{09AA607D-0C10-451D-9445-1657D99C6CB7}";
+
+// Output and exit code of a helper program; the registry variable of the test is inherited.
+int runProgram(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int vendrak(const QStringList& args)
+{
+    return runProgram(QStringLiteral(BIN_DIR "/vendrak"), args);
+}
+
+std::u16string errorDescription(HRESULT hr, std::u16string* source = nullptr)
+{
+    try {
+        com::OleCheck(hr);
+    } catch (const com::EOleException& e) {
+        if (source)
+            *source = e.source();
+        return e.description();
+    }
+    return {};
+}
+
+class RolvaneServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(vendrak({kServer}), 0);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    ComPtr<IRolvane> create()
+    {
+        ComPtr<IRolvane> rolvane;
+        EXPECT_EQ(CoCreateInstance(CLSID_Rolvane, nullptr, CLSCTX_INPROC_SERVER, IID_IRolvane, rolvane.put_void()),
+                  S_OK);
+        return rolvane;
+    }
+
+    static BStr bstr(const QString& text) { return BStr(text.toStdU16String()); }
+
+    testenv::ScopedRegistry registry;
+    testenv::TempDir dir;
+};
+
+TEST_F(RolvaneServer, VendrakWritesClassKeysAndRemovesThem)
+{
+    const RegKey server = RegKey::tryOpen(HKEY_CLASSES_ROOT, kClsidKey + u"\\InprocServer32");
+    ASSERT_TRUE(server);
+    const std::u16string path = server.readString(u"");
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(com::utf16ToUtf8(path)), kServer.toStdString()));
+    EXPECT_TRUE(std::filesystem::path(com::utf16ToUtf8(path)).is_absolute());
+    EXPECT_EQ(server.readString(u"ThreadingModel"), u"Apartment");
+    EXPECT_EQ(RegKey::open(HKEY_CLASSES_ROOT, kClsidKey + u"\\ProgID").readString(u""), u"Rolvane.Rolvane");
+    EXPECT_EQ(RegKey::open(HKEY_CLASSES_ROOT, kClsidKey).readString(u""), u"Rolvane CoClass");
+    EXPECT_EQ(RegKey::open(HKEY_CLASSES_ROOT, u"Rolvane.Rolvane\\CLSID").readString(u""),
+              u"{09AA607D-0C10-451D-9445-1657D99C6CB7}");
+    EXPECT_TRUE(com::isTypeLibRegistered(LIBID_Rolvane, 1, 1));
+
+    ASSERT_EQ(vendrak({kServer, QStringLiteral("/u")}), 0);
+    EXPECT_FALSE(RegKey::tryOpen(HKEY_CLASSES_ROOT, kClsidKey));
+    EXPECT_FALSE(RegKey::tryOpen(HKEY_CLASSES_ROOT, u"Rolvane.Rolvane"));
+    EXPECT_FALSE(com::isTypeLibRegistered(LIBID_Rolvane, 1, 1));
+}
+
+TEST_F(RolvaneServer, ClientLinkingOnlyThePlatformCreatesAndLaterCannot)
+{
+    const QString client = QStringLiteral(TEST_BIN_DIR "/rolvane_client");
+    QString output;
+    EXPECT_EQ(runProgram(client, {QStringLiteral("registered")}, &output), 0) << output.toStdString();
+    ASSERT_EQ(vendrak({kServer, QStringLiteral("-U")}), 0);
+    EXPECT_EQ(runProgram(client, {QStringLiteral("unregistered")}, &output), 0) << output.toStdString();
+}
+
+TEST_F(RolvaneServer, DiscountsThroughComWithTodaysDates)
+{
+    const QString path = QString::fromStdString(dir.file("contacts.sqb"));
+    const QString uid = QStringLiteral("{0D1E2F30-4152-6374-8596-A7B8C9DAEBFC}");
+    const QDate today = QDate::currentDate();
+    auto text = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+    {
+        testdb::ContactDb db(path);
+        db.insert("Contacts", {{"ContactID", 3}, {"ContactUID", uid}});
+        db.insert("Discounts", {{"DiscountID", 2}, {"Name", " Today "}, {"ContactID", 3}, {"DiscountType", 1},
+                                {"DiscountRel", "12.5"}, {"IsHidden", "1"}, {"ValidFrom", text(today)},
+                                {"ValidUntil", text(today)}, {"ArticleFeatures", "MAT1=B9"}});
+        db.insert("Discounts", {{"DiscountID", 1}, {"Name", "Yesterday"}, {"ContactID", 3}, {"DiscountType", 1},
+                                {"ValidUntil", text(today.addDays(-1))}});
+        db.insert("Discounts", {{"DiscountID", 4}, {"Name", "Tomorrow"}, {"ContactID", 3}, {"DiscountType", 1},
+                                {"ValidFrom", text(today.addDays(1))}});
+        db.insert("Discounts", {{"DiscountID", 3}, {"Name", "Always"}, {"ContactID", 3}, {"DiscountType", 1},
+                                {"DiscountRel", "0.75"}, {"IsHidden", "0"}, {"ArticleSpec", "X1*,XT*"}});
+        db.insert("Discounts", {{"DiscountID", 9}, {"Name", "Vendor"}, {"DiscountType", 2},
+                                {"ArticleManufacturer", "KRN"}, {"DiscountRel", "30"}});
+    }
+    ComPtr<IRolvane> rolvane = create();
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+
+    struct Line {
+        std::u16string caption;
+        double value;
+        VARIANT_BOOL visible;
+    };
+    auto read = [&](bool customer, const QString& who) {
+        com::Variant result;
+        const HRESULT hr =
+            customer ? rolvane->readDiscounts(bstr(who).get(), BStr(u"KRN").get(), BStr(u"S1").get(),
+                                              BStr(u"XT100").get(), BStr(u"XT100.MAT1=B9;COL=RED").get(), result.put())
+                     : rolvane->readVendorDiscounts(bstr(who).get(), BStr(u"S1").get(), BStr(u"XT100").get(),
+                                                    BStr(u"").get(), result.put());
+        EXPECT_EQ(hr, S_OK) << com::utf16ToUtf8(errorDescription(hr));
+        std::vector<Line> lines;
+        EXPECT_EQ(result.vt(), VT_ARRAY | VT_VARIANT);
+        if (result.vt() != (VT_ARRAY | VT_VARIANT))
+            return lines;
+        SAFEARRAY* array = result.get()->parray;
+        EXPECT_EQ(SafeArrayGetDim(array), 1u);
+        LONG lower = 1, upper = 0;
+        SafeArrayGetLBound(array, 1, &lower);
+        SafeArrayGetUBound(array, 1, &upper);
+        EXPECT_EQ(lower, 0);
+        for (LONG i = lower; i <= upper; ++i) {
+            com::Variant element;
+            EXPECT_EQ(SafeArrayGetElement(array, &i, element.put()), S_OK);
+            EXPECT_EQ(element.vt(), VT_UNKNOWN);
+            ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
+            Line line;
+            BStr caption;
+            EXPECT_EQ(d->get_Caption(caption.put()), S_OK);
+            line.caption = caption.toU16();
+            EXPECT_EQ(d->get_Value(&line.value), S_OK);
+            EXPECT_EQ(d->get_Visible(&line.visible), S_OK);
+            lines.push_back(line);
+        }
+        return lines;
+    };
+
+    for (bool commaLocale : {false, true}) {
+        SCOPED_TRACE(commaLocale ? "comma locale" : "C locale");
+        const QLocale before;
+        if (commaLocale)
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const std::vector<Line> lines = read(true, uid);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].caption, u"Today");
+        EXPECT_DOUBLE_EQ(lines[0].value, 12.5);
+        EXPECT_EQ(lines[0].visible, VARIANT_FALSE);
+        EXPECT_EQ(lines[1].caption, u"Always");
+        EXPECT_DOUBLE_EQ(lines[1].value, 0.75);
+        EXPECT_EQ(lines[1].visible, VARIANT_TRUE);
+        const std::vector<Line> vendor = read(false, QStringLiteral("KRN"));
+        ASSERT_EQ(vendor.size(), 1u);
+        EXPECT_DOUBLE_EQ(vendor[0].value, 30);
+        QLocale::setDefault(before);
+    }
+    EXPECT_TRUE(read(true, QStringLiteral("{00000000-0000-0000-0000-000000000000}")).empty());
+    EXPECT_TRUE(read(false, QStringLiteral("NOBODY")).empty());
+
+    // A missing database fails with the engine's message and is not created.
+    const std::string missing = dir.file("missing.sqb");
+    {
+        FileDialogAnswer cancel;
+        ASSERT_EQ(rolvane->selectActiveDB(BStr(com::utf8ToUtf16(missing)).get()), S_OK);
+        EXPECT_EQ(cancel.count(), 1);
+    }
+    com::Variant result(LONG(5));
+    const HRESULT hr = rolvane->readVendorDiscounts(BStr(u"KRN").get(), nullptr, nullptr, nullptr, result.put());
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    std::u16string source;
+    EXPECT_FALSE(errorDescription(hr, &source).empty());
+    EXPECT_EQ(source, u"Rolvane.Rolvane");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(RolvaneServer, DiscountObjectProperties)
+{
+    const QString path = QString::fromStdString(dir.file("one.sqb"));
+    {
+        testdb::ContactDb db(path);
+        db.insert("Discounts", {{"DiscountID", 1}, {"Name", "V"}, {"DiscountType", 2}, {"ArticleManufacturer", "M"}});
+    }
+    ComPtr<IRolvane> rolvane = create();
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+    com::Variant result;
+    ASSERT_EQ(rolvane->readVendorDiscounts(BStr(u"M").get(), nullptr, nullptr, nullptr, result.put()), S_OK);
+    LONG index = 0;
+    com::Variant element;
+    ASSERT_EQ(SafeArrayGetElement(result.get()->parray, &index, element.put()), S_OK);
+    ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
+    VARIANT_BOOL visible = 0;
+    EXPECT_EQ(d->put_Visible(5), S_OK);
+    EXPECT_EQ(d->get_Visible(&visible), S_OK);
+    EXPECT_EQ(visible, VARIANT_TRUE);
+    EXPECT_EQ(d->put_Visible(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(d->get_Visible(&visible), S_OK);
+    EXPECT_EQ(visible, VARIANT_FALSE);
+    EXPECT_EQ(d->put_Caption(BStr(u"  kept as given  ").get()), S_OK);
+    BStr caption;
+    EXPECT_EQ(d->get_Caption(caption.put()), S_OK);
+    EXPECT_EQ(caption.toU16(), u"  kept as given  ");
+    EXPECT_EQ(d->put_Value(-2.5), S_OK);
+    double value = 0;
+    EXPECT_EQ(d->get_Value(&value), S_OK);
+    EXPECT_EQ(value, -2.5);
+    EXPECT_EQ(d->get_Value(nullptr), E_UNEXPECTED);
+}
+
+TEST_F(RolvaneServer, TextManagerKeepsItsFile)
+{
+    const QString first = QString::fromStdString(dir.file("first.sqb"));
+    const QString second = QString::fromStdString(dir.file("second.sqb"));
+    {
+        testdb::ContactDb a(first);
+        a.insert("Textblocks", {{"TextID", 1}, {"Language", "de"}, {"ShortName", "k"}, {"Textblock", "erste"}});
+        testdb::ContactDb b(second);
+        b.insert("Textblocks", {{"TextID", 1}, {"Language", "de"}, {"ShortName", "k"}, {"Textblock", "zweite"}});
+    }
+    ComPtr<IRolvane> rolvane = create();
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(first).get()), S_OK);
+    ComPtr<ITextManager> manager;
+    ASSERT_EQ(rolvane->getTextManager(manager.put()), S_OK);
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(second).get()), S_OK);
+    BStr text;
+    ASSERT_EQ(manager->getTextBlock(BStr(u"k").get(), BStr(u"de").get(), text.put()), S_OK);
+    EXPECT_EQ(text.toU16(), u"erste");
+
+    const std::string missing = dir.file("missing.sqb");
+    {
+        FileDialogAnswer cancel;
+        ASSERT_EQ(rolvane->selectActiveDB(BStr(com::utf8ToUtf16(missing)).get()), S_OK);
+    }
+    ComPtr<ITextManager> none;
+    const HRESULT hr = rolvane->getTextManager(none.put());
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(errorDescription(hr).empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(RolvaneServer, StateAndWindowMethods)
+{
+    ComPtr<IRolvane> rolvane = create();
+    BStr active;
+    ASSERT_EQ(rolvane->getActiveDB(active.put()), S_OK);
+    EXPECT_TRUE(active.empty());
+    // Nothing selected yet: the readers refuse instead of opening a scratch database.
+    ComPtr<ITextManager> manager;
+    EXPECT_EQ(errorDescription(rolvane->getTextManager(manager.put())), u"No active database selected");
+    com::Variant discounts;
+    EXPECT_TRUE(FAILED(rolvane->readVendorDiscounts(BStr(u"M").get(), nullptr, nullptr, nullptr, discounts.put())));
+    // A path that names no file asks for one; cancelled, the given path stays.
+    {
+        FileDialogAnswer cancel;
+        ASSERT_EQ(rolvane->selectActiveDB(BStr(u"/nowhere/x.sqb").get()), S_OK);
+        EXPECT_EQ(cancel.count(), 1);
+        EXPECT_EQ(cancel.title(), QStringLiteral("Open database"));
+    }
+    ASSERT_EQ(rolvane->getActiveDB(active.put()), S_OK);
+    EXPECT_EQ(active.toU16(), u"/nowhere/x.sqb");
+    // Confirmed with a database file, that file becomes the active one; an existing path asks nothing.
+    const QString picked = QString::fromStdString(dir.file("picked.sqb"));
+    { testdb::ContactDb db(picked); }
+    {
+        FileDialogAnswer pick(picked);
+        ASSERT_EQ(rolvane->selectActiveDB(BStr(u"/nowhere/x.sqb").get()), S_OK);
+        EXPECT_EQ(pick.count(), 1);
+        ASSERT_EQ(rolvane->getActiveDB(active.put()), S_OK);
+        EXPECT_EQ(active.toU16(), picked.toStdU16String());
+        ASSERT_EQ(rolvane->selectActiveDB(bstr(picked).get()), S_OK);
+        EXPECT_EQ(pick.count(), 1);
+    }
+    EXPECT_EQ(rolvane->setGUILanguage(BStr(u"de").get()), S_OK);
+
+    com::Variant data(LONG(42));
+    VARIANT_BOOL found = VARIANT_TRUE;
+    HRESULT hr = rolvane->readContactData(data.get(), &found);
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    std::u16string source;
+    EXPECT_EQ(errorDescription(hr, &source), u"No active search ID");
+    EXPECT_EQ(source, u"Rolvane.Rolvane");
+    EXPECT_EQ(found, VARIANT_FALSE);
+    EXPECT_EQ(data.vt(), VT_I4);
+    EXPECT_EQ(data.get()->lVal, 42);
+
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), -1);
+    EXPECT_EQ(errorDescription(E_UNEXPECTED), u"not available in this build");
+    BStr uid(u"stale");
+    found = VARIANT_TRUE;
+    EXPECT_EQ(rolvane->showSearchGUI(0, uid.put(), &found), -1);
+    EXPECT_EQ(errorDescription(E_UNEXPECTED), u"not available in this build");
+    EXPECT_EQ(found, VARIANT_FALSE);
+    EXPECT_TRUE(uid.empty());
+}
+
+TEST_F(RolvaneServer, EveryReferenceIsReleased)
+{
+    {
+        ComPtr<IRolvane> rolvane = create();
+        const QString path = QString::fromStdString(dir.file("t.sqb"));
+        testdb::ContactDb db(path);
+        ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+        ComPtr<ITextManager> manager;
+        ASSERT_EQ(rolvane->getTextManager(manager.put()), S_OK);
+        com::Variant keys;
+        ASSERT_EQ(manager->getTextKeys(BStr(u"").get(), keys.put()), S_OK);
+    }
+    // With no object left the module agrees to be unloaded; nothing of it may stay behind in the application
+    // (its form-translation hook), or the next event would run unloaded code.
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(com::loadedServerCount(), 0u);
+    QWidget probe;
+    probe.show();
+    QCoreApplication::processEvents();
+}
+
+// Slots of the interfaces as the type library gives them, read from the compiler's pointers to virtual members
+// (Itanium ABI: 1 + the byte offset of the slot).
+template <class Member>
+std::size_t slotOf(Member member)
+{
+    struct Representation {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adjust;
+    };
+    static_assert(sizeof(Member) == sizeof(Representation));
+    Representation r;
+    std::memcpy(&r, &member, sizeof r);
+    EXPECT_EQ(r.ptr & 1u, 1u) << "not a virtual member";
+    return (r.ptr - 1) / sizeof(void*);
+}
+
+TEST(RolvaneTypeLibrary, VtableSlots)
+{
+    EXPECT_EQ(slotOf(&IRolvane::QueryInterface), 0u);
+    EXPECT_EQ(slotOf(&IRolvane::Invoke), 6u);
+    EXPECT_EQ(slotOf(&IRolvane::showManagerGUI), 7u);
+    EXPECT_EQ(slotOf(&IRolvane::showSearchGUI), 8u);
+    EXPECT_EQ(slotOf(&IRolvane::readDiscounts), 9u);
+    EXPECT_EQ(slotOf(&IRolvane::readVendorDiscounts), 10u);
+    EXPECT_EQ(slotOf(&IRolvane::selectActiveDB), 11u);
+    EXPECT_EQ(slotOf(&IRolvane::getActiveDB), 12u);
+    EXPECT_EQ(slotOf(&IRolvane::getTextManager), 13u);
+    EXPECT_EQ(slotOf(&IRolvane::setGUILanguage), 14u);
+    EXPECT_EQ(slotOf(&IRolvane::readContactData), 15u);
+    EXPECT_EQ(slotOf(&IRolvane::readTypedContactData), 16u);
+    EXPECT_EQ(slotOf(&IDiscount::get_Caption), 3u);
+    EXPECT_EQ(slotOf(&IDiscount::put_Caption), 4u);
+    EXPECT_EQ(slotOf(&IDiscount::get_Value), 5u);
+    EXPECT_EQ(slotOf(&IDiscount::put_Value), 6u);
+    EXPECT_EQ(slotOf(&IDiscount::get_Visible), 7u);
+    EXPECT_EQ(slotOf(&IDiscount::put_Visible), 8u);
+    EXPECT_EQ(slotOf(&ITextManager::getTextKeys), 3u);
+    EXPECT_EQ(slotOf(&ITextManager::getTextBlock), 4u);
+    EXPECT_EQ(com::guidToUtf8(IID_IRolvane), "{28F45084-1E5C-412D-AFA3-41AB019EC491}");
+    EXPECT_EQ(com::guidToUtf8(IID_IDiscount), "{6F75FEDC-7587-4E2E-BD29-E7C0A977F698}");
+    EXPECT_EQ(com::guidToUtf8(IID_ITextManager), "{D2182ED3-D4C0-4472-A1A5-E763573268B5}");
+}
+
+} // namespace

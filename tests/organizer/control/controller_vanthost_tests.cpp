@@ -1,0 +1,177 @@
+// Black-box runs of vanthost with the real marvolt.so and rolvane.so and the bus responder plug-in: the main road
+// of a discount request on the sample project and database, the host property, the vetoable answers as the
+// host's report shows them, and the project data that a persist request and a save leave in the file.
+#include "tests/organizer/control/controller_fixture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ctltest;
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QJsonObject state;
+    QStringList responderLog;
+    QString err;
+};
+
+class VanthostRoadTest : public ::testing::Test {
+protected:
+    HostRun vanthost(const QStringList& pSteps, const QStringList& pEnv = {})
+    {
+        // One journal per run of the whole test program: the responder appends.
+        static int runs = 0;
+        const QString log = ControllerEnvironment::workDir() + QStringLiteral("/responder-%1.log").arg(++runs);
+        QStringList args{"--plugin", kOrganizerProgId, "--plugin", kResponderProgId, "--project",
+                         QStringLiteral(SOURCE_DIR "/samples/sample-project.xqb")};
+        const ProcessRun run =
+            runProgram(QStringLiteral(VANTHOST), args + pSteps, QStringList{"BUS_RESPONDER_LOG=" + log} + pEnv);
+        HostRun out;
+        out.exitCode = run.exitCode;
+        out.err = run.err;
+        out.state = QJsonDocument::fromJson(run.out).object();
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            out.responderLog = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        return out;
+    }
+};
+
+QJsonObject itemOf(const QJsonObject& pState, const QString& pKey)
+{
+    for (const auto& item : pState["project"].toObject()["items"].toArray())
+        if (item.toObject()["key"].toString() == pKey)
+            return item.toObject();
+    return {};
+}
+
+QStringList lines(const QJsonObject& pItem, const char* pKind)
+{
+    QStringList out;
+    for (const auto& d : pItem[pKind].toArray()) {
+        const auto line = d.toObject();
+        out << QStringLiteral("%1 %2%3")
+                   .arg(line["text"].toString())
+                   .arg(line["value"].toDouble())
+                   .arg(line["visible"].toBool() ? "" : " (hidden)");
+    }
+    return out;
+}
+
+const QStringList kApplySelected{"--select", "all", "--action", "plugin::organizer::updateDiscountsSelected",
+                                 "--print"};
+
+} // namespace
+
+TEST_F(VanthostRoadTest, AnAnswerOfOneAppliesTheDiscountsThenSendsTheHandleMessage)
+{
+    const HostRun run = vanthost(kApplySelected, {"BUS_RESPONDER_ANSWER=1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.responderLog, QStringList({"bus:VANT-RM:configure -hideTextTab", "bus:VANT-RM:configure -appKey T-ORG",
+                                             "bus:VANT-Discounts:checkDiscountsResponsibility",
+                                             "bus:VANT-Discounts:handleDiscountsSelected"}));
+    const QJsonObject desk = itemOf(run.state, "I-1001");
+    EXPECT_EQ(lines(desk, "customerDiscounts"), QStringList({"Keller framework agreement 4", "Desk programme bonus 2.5"}));
+    EXPECT_EQ(lines(desk, "vendorDiscounts"),
+              QStringList({"Dealer base discount 40", "NORDWERK dealer base 38", "NORDWERK oak promotion 3"}));
+    const QJsonObject chair = itemOf(run.state, "I-1002");
+    EXPECT_EQ(lines(chair, "vendorDiscounts"),
+              QStringList({"Dealer base discount 35", "SEDIA dealer base 33.5", "SEDIA volume bonus 2 (hidden)"}));
+    EXPECT_TRUE(lines(itemOf(run.state, "I-1003"), "vendorDiscounts").isEmpty());
+    EXPECT_EQ(run.state["application"].toObject()["properties"].toObject()["qzv.mobix.dralto.HideModule"].toString(),
+              "true");
+}
+
+TEST_F(VanthostRoadTest, OtherAnswersLeaveTheBasketOrTheHandleMessageOut)
+{
+    struct Case {
+        const char* answer; // null: the responder does not answer
+        bool applied;
+        bool handled;
+    };
+    for (const Case& c : {Case{nullptr, true, false}, Case{"0", true, false}, Case{"2", false, true},
+                          Case{"-1", false, false}}) {
+        SCOPED_TRACE(c.answer ? c.answer : "nobody");
+        const HostRun run = vanthost(kApplySelected, c.answer ? QStringList{QStringLiteral("BUS_RESPONDER_ANSWER=") +
+                                                                            c.answer}
+                                                              : QStringList{"BUS_RESPONDER_ANSWER"});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.responderLog.contains("bus:VANT-Discounts:handleDiscountsSelected"), c.handled);
+        EXPECT_EQ(lines(itemOf(run.state, "I-1002"), "vendorDiscounts").contains("SEDIA dealer base 33.5"),
+                  c.applied);
+    }
+}
+
+TEST_F(VanthostRoadTest, WithoutAContactDatabaseNothingIsAppliedAndTheRequestSucceeds)
+{
+    // The Organizer reads its database setting when it starts; the run goes without it.
+    removeOrganizerSetting("contact", "DBFile");
+    struct Restore {
+        ~Restore() { setOrganizerSetting("contact", "DBFile", ControllerEnvironment::sampleDatabase()); }
+    } restore;
+    const HostRun run = vanthost(kApplySelected, {"BUS_RESPONDER_ANSWER=1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.state["errors"].toArray().isEmpty());
+    EXPECT_TRUE(run.state["dialogs"].toArray().isEmpty());
+    EXPECT_EQ(lines(itemOf(run.state, "I-1002"), "vendorDiscounts"),
+              QStringList({"Dealer base discount 35", "Spring promotion 5"}));
+    // The other plug-in still learns that the request was handled.
+    EXPECT_TRUE(run.responderLog.contains("bus:VANT-Discounts:handleDiscountsSelected"));
+}
+
+TEST_F(VanthostRoadTest, TheHostModuleStaysVisibleFromDebugLevelFifty)
+{
+    const HostRun run = vanthost({"--print"}, {"QZV_DEBUG_PARAM=-debugLevel 50"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.state["application"].toObject()["properties"].toObject().contains("qzv.mobix.dralto.HideModule"));
+}
+
+TEST_F(VanthostRoadTest, VetoableAnswersReachTheHost)
+{
+    const HostRun run = vanthost({"--vetoable", "project::SaveAs", "a.xqb", "b.xqb", "--vetoable",
+                                  "basket::BasketCalculation::setNetPrice", "100", "90", "--vetoable",
+                                  "basket::BasketCalculation::setNetPrice", "100", "100", "--vetoable",
+                                  "other::key", "1", "2", "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The host asked "project::Open" itself when it opened the project.
+    QStringList results;
+    for (const auto& v : run.state["vetoable"].toArray())
+        results << QStringLiteral("%1 %2").arg(v.toObject()["key"].toString()).arg(v.toObject()["result"].toInteger());
+    EXPECT_EQ(results, QStringList({"project::Open 0", "project::SaveAs 0", "basket::BasketCalculation::setNetPrice 0",
+                                    "basket::BasketCalculation::setNetPrice 1", "other::key 1"}));
+}
+
+TEST_F(VanthostRoadTest, APersistRequestAndASaveLeaveTheDatesInTheFile)
+{
+    const QString saved = ControllerEnvironment::workDir() + QStringLiteral("/persisted.xqb");
+    const HostRun run = vanthost({"--action", "responder::makePersistent", "--save", saved, "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto project = host::ProjectFile().load(saved);
+    ASSERT_TRUE(project);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    for (const char* node : {"date", "orderdate", "deliverydate"}) {
+        SCOPED_TRACE(node);
+        const QString base = QStringLiteral("project/") + node;
+        EXPECT_EQ(orgChildren(*project, base), QStringList({"text", "value"}));
+        EXPECT_EQ(orgText(*project, base + "/value"), today);
+    }
+    // The customer's contacts stay in the file as they were.
+    EXPECT_EQ(orgText(*project, "ActiveContactID"), "{6A1F3C2E-8B4D-4E59-9C71-2D5E8F0A3B17}");
+}
+
+TEST_F(VanthostRoadTest, ANewProjectGetsTheNextNumber)
+{
+    setOrganizerSetting("setup", "AutoPrjNum", "1");
+    setOrganizerSetting("setup", "NIFormat", "Q-#");
+    setOrganizerSetting("setup", "NICounter", "41");
+    setOrganizerSetting("setup", "NIIncrement", "1");
+    const HostRun run = vanthost({"--action", "responder::newProject", "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.state["project"].toObject()["settings"].toObject()["projectNumber"].toString(), "Q-41");
+    EXPECT_EQ(organizerSetting("setup", "NICounter"), "42");
+}
