@@ -39,6 +39,7 @@ TModuleProfile TModuleProfile::contactManager()
     p.HasSwitchValue = false;
     p.HasHotKeys = false;
     p.HasTempDirOverride = false;
+    p.HasMapiMail = false;
     p.FixedKeptFiles = 9;
     p.HasKeepOwnerFlag = false;
     p.ErrorBoxLogsAlways = false;

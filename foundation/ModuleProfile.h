@@ -25,6 +25,7 @@ struct TModuleProfile {
     bool HasSwitchValue = true;      // getSwitchValue / getDebugSwitchValue
     bool HasHotKeys = true;
     bool HasTempDirOverride = true;
+    bool HasMapiMail = true;         // TSendMailIO's hand-over and sendMail (else the "mailto:" sender alone)
 
     // Rolling file names: -1 keeps the caller's count, otherwise this many older files are always kept.
     int FixedKeptFiles = -1;
