@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +30,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QImage textPicture; // the box's text as drawn
 };
 
 // Watches for the next message box on the main thread and answers it with a click or a key.
@@ -63,6 +66,8 @@ private:
         m_seen.icon = box->icon();
         m_seen.buttons = box->standardButtons();
         m_seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            m_seen.textPicture = label->grab().toImage();
         m_timer.stop();
         m_answer(box);
     }
@@ -190,6 +195,22 @@ TEST_F(CoreDialogs, BoxIsBuiltFromTheStyleBits)
         auto answerer = BoxAnswerer::key(c.key);
         EXPECT_EQ(syncMessageBox("text", "caption", c.flags), c.expected) << c.flags;
     }
+}
+
+// Callers join the lines of a box with CR LF, as Windows boxes take them: two lines, no stray character.
+TEST_F(CoreDialogs, LinesJoinedByCrLfShowAsTwoLines)
+{
+    const auto picture = [](const QString& pText) {
+        auto answerer = BoxAnswerer::key(Qt::Key_Return);
+        showInfo(pText);
+        return answerer.seen().textPicture;
+    };
+    const QImage crLf = picture(QStringLiteral("First line.\r\nSecond line."));
+    const QImage lf = picture(QStringLiteral("First line.\nSecond line."));
+    const QImage oneLine = picture(QStringLiteral("First line."));
+    ASSERT_FALSE(crLf.isNull());
+    EXPECT_EQ(crLf, lf);
+    EXPECT_GT(crLf.height(), oneLine.height());
 }
 
 TEST_F(CoreDialogs, WorkerThreadBoxRunsOnTheMainThread)
