@@ -1,5 +1,6 @@
 #include "organizer/control/organizercontrol.h"
 
+#include "organizer/contacts/cBKDiscounts.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/contacts/rvln_discounts.h"
 #include "organizer/framework/cPluginBskManager.h"
@@ -292,7 +293,28 @@ void TORGPluginController::doProjectLoaded(WYICOM::Project* /*pProject*/)
     readDate(OrgPaths::DeliveryDateText, OrgPaths::DeliveryDateValue, FOrgPrjSettings.DeliveryDate);
 
     global.Rolvane()->loadAllFromDOM();
+    transferLegacyHeaderDiscounts();
     configureReportModule();
+}
+
+void TORGPluginController::transferLegacyHeaderDiscounts()
+{
+    TORGGlobal& global = globals();
+    TBKDiscounts discounts;
+    discounts.setBasketDOM(global.BskDOM());
+    // The old nodes go only once the host holds the lines: a basket without header calculation, or a host call
+    // failing half-way, must not lose them (the next load writes the same lines again, so nothing doubles).
+    discounts.loadDiscounts(true, false);
+    bool offered = false;
+    const int transferred = discounts.transferToXQBCalculation(global.BskMan()->getBasket().get(), &offered);
+    if (offered)
+        discounts.removeDiscountsNodes();
+    if (transferred > 0)
+        showInfo(translateText(QStringLiteral(
+                     "The Organizer calculation has been transferred to the tKal.basket header calculation.")) +
+                 QStringLiteral("\r\n") +
+                 translateText(
+                     QStringLiteral("Please verify the discount and charges values in Header Calculation tab.")));
 }
 
 void TORGPluginController::doProjectAboutToBeSaved(WYICOM::Project* /*pProject*/)

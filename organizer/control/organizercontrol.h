@@ -2,13 +2,15 @@
 // organizercontrol: TORGPluginController, the Organizer on top of the plug-in framework. It registers the
 // Organizer's six host actions and dispatches them, attaches the plug-in to the host when the plug-in object is
 // initialised (basket manager, document access, discount applier, project and item handlers, plug-in message bus),
-// keeps the project's dates and state in the project's document tree, coordinates discount requests with other
-// plug-ins over the bus, configures the host's report module and generates project numbers.
+// keeps the project's dates and state in the project's document tree, moves the header discounts of older projects
+// into the host's header calculation, coordinates discount requests with other plug-ins over the bus, configures
+// the host's report module and generates project numbers.
 //
 // One controller at a time, for the initialised plug-in object that created it; it is made and freed by the three
 // class-level handlers of TXQBBasePlugin, which installOrganizerController() stores (the module does so at load).
 // Used by the module entry and, through PluginController(), by the Organizer's dialogs and the export. Depends on
-// the framework, the globals, the contact list, the discount applier, the data module and the dialog layer.
+// the framework, the globals, the contact list, the discount applier, the legacy header discounts, the data module
+// and the dialog layer.
 // Host user-interface thread only.
 
 #include "organizer/framework/xqb_pluginmessage.h"
@@ -106,6 +108,8 @@ private:
     template <typename Apply>
     bool runDiscountRequest(const char* pHandleText, void* pHandleData, Apply&& pApply);
     void configureReportModule();
+    // Moves the header discounts older versions kept in the document into the current basket's header calculation.
+    void transferLegacyHeaderDiscounts();
     bool notAvailable(const QString& pWhat);
 
     TXQBPlugin* FPlugin;

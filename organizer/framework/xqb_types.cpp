@@ -38,8 +38,8 @@ public:
             return element;
         }
         VARIANT* v = element.put();
-        check(SafeArrayGetElement(FArray, &index,
-                                  FType == VT_DECIMAL ? static_cast<void*>(&v->decVal) : static_cast<void*>(&v->llVal)));
+        void* value = FType == VT_DECIMAL ? static_cast<void*>(&v->decVal) : static_cast<void*>(&v->llVal);
+        check(SafeArrayGetElement(FArray, &index, value));
         v->vt = FType;
         return element;
     }

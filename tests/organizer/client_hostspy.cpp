@@ -2,11 +2,14 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
+#include "platform/com/Safecall.h"
+#include "platform/com/ocidl.h"
 
 using com::ComPtr;
 using namespace WYICOM;
 using XQBServer::_BasketModule;
 using XQBServer::XQSApplication;
+using XQBServer::XQSApplication2;
 
 namespace clienttest {
 
@@ -110,6 +113,65 @@ private:
     TSpyState& FState;
 };
 
+// The connection points of the real object, for a spy that stands in for it.
+HRESULT realConnectionPoints(IUnknown* pReal, REFIID pRiid, void** pObject)
+{
+    if (!IsEqualGUID(pRiid, com::iidOf<IConnectionPointContainer>()))
+        return E_NOINTERFACE;
+    return pReal->QueryInterface(pRiid, pObject);
+}
+
+class TSpyBasketCalc final
+    : public com::NoDispatch<com::ComObject<TSpyBasketCalc, BasketCalculation, HeaderCalculation>> {
+public:
+    TSpyBasketCalc(ComPtr<BasketCalculation> pReal, TSpyState& pState)
+        : FReal(std::move(pReal)), FHeader(FReal.try_query<HeaderCalculation>()), FState(pState)
+    {
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (IsEqualGUID(riid, com::iidOf<HeaderCalculation>()) && (FState.refuseHeaderCalculation || !FHeader)) {
+            if (object)
+                *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        return NoDispatch::QueryInterface(riid, object);
+    }
+
+    SPY_FORWARD(get_NetTotal, (VARIANT * v), (v))
+    SPY_FORWARD(get_GrossTotal, (VARIANT * v), (v))
+
+#define SPY_HEADER(Name, Params, Args)                                                                            \
+    HRESULT Name Params override { return refused(u## #Name) ? E_FAIL : FHeader->Name Args; }
+    SPY_HEADER(GetLineCount, (LONG g, LONG* c), (g, c))
+    SPY_HEADER(GetLineKind, (LONG g, LONG i, LONG* k), (g, i, k))
+    SPY_HEADER(GetLineLabel, (LONG g, LONG i, BSTR* l), (g, i, l))
+    SPY_HEADER(SetLineLabel, (LONG g, LONG i, BSTR l), (g, i, l))
+    SPY_HEADER(SetLineKind, (LONG g, LONG i, LONG k), (g, i, k))
+    SPY_HEADER(GetLineAmount, (LONG g, LONG i, VARIANT* v), (g, i, v))
+    SPY_HEADER(GetLineTotal, (LONG g, LONG i, VARIANT* v), (g, i, v))
+    SPY_HEADER(SetLineAmount, (LONG g, LONG i, VARIANT v), (g, i, v))
+    SPY_HEADER(SetLineTotal, (LONG g, LONG i, VARIANT v), (g, i, v))
+    SPY_HEADER(AddLine, (LONG g, LONG i), (g, i))
+    SPY_HEADER(RemoveLine, (LONG g, LONG i), (g, i))
+#undef SPY_HEADER
+
+private:
+    // True (with the error info set as a host would) when the test made this member fail.
+    bool refused(std::u16string_view pMember) const
+    {
+        if (FState.failingHeaderCall != QString::fromStdU16String(std::u16string(pMember)))
+            return false;
+        com::setErrorInfo({com::iidOf<HeaderCalculation>(), u"vanthost"}, kSpyHeaderFailure.toStdU16String());
+        return true;
+    }
+
+    ComPtr<BasketCalculation> FReal;
+    ComPtr<HeaderCalculation> FHeader;
+    TSpyState& FState;
+};
+
 class TSpyBasket final : public com::NoDispatch<com::ComObject<TSpyBasket, _Basket>> {
 public:
     TSpyBasket(ComPtr<_Basket> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
@@ -117,7 +179,12 @@ public:
     SPY_FORWARD(get_ItemCount, (LONG * c), (c))
     SPY_FORWARD(get_IsModified, (VARIANT_BOOL * v), (v))
     SPY_FORWARD(get_ItemKeys, (VARIANT * k), (k))
-    SPY_FORWARD(Calculation, (VARIANT_BOOL copy, BasketCalculation** c), (copy, c))
+
+    HRESULT Calculation(VARIANT_BOOL copy, BasketCalculation** calculation) override
+    {
+        return spyOn<TSpyBasketCalc>(
+            [&](BasketCalculation** pReal) { return FReal->Calculation(copy, pReal); }, FState, calculation);
+    }
 
     // Articles come back behind the spy; anything else as the host gave it.
     HRESULT Item(BSTR key, IDispatch** item) override
@@ -210,28 +277,47 @@ public:
         return spyOn<TSpyView>([&](_BasketView** pReal) { return FReal->get_CurrentView(pReal); }, FState, view);
     }
 
+protected:
+    HRESULT queryOtherInterface(REFIID riid, void** object) override
+    {
+        return realConnectionPoints(FReal.get(), riid, object);
+    }
+
 private:
     ComPtr<_BasketModule> FReal;
     TSpyState& FState;
 };
 
-class TSpyApplication final : public com::NoDispatch<com::ComObject<TSpyApplication, XQSApplication>> {
+class TSpyApplication final : public com::NoDispatch<com::ComObject<TSpyApplication, XQSApplication2>> {
 public:
-    TSpyApplication(ComPtr<XQSApplication> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+    TSpyApplication(ComPtr<XQSApplication> pReal, TSpyState& pState)
+        : FReal(std::move(pReal)), FReal2(FReal.try_query<XQSApplication2>()), FState(pState)
+    {
+    }
 
     SPY_FORWARD(get_ApplicationName, (BSTR * v), (v))
     SPY_FORWARD(get_ExeName, (BSTR * v), (v))
     SPY_FORWARD(get_ProjectManager, (_ProjectManager * *m), (m))
     SPY_FORWARD(GetActiveModule, (IDispatch * *m), (m))
     SPY_FORWARD(get_MainWindow, (LONG * h), (h))
+    HRESULT SetProperty(BSTR k, BSTR v) override { return FReal2 ? FReal2->SetProperty(k, v) : E_NOTIMPL; }
+    HRESULT GetProperty(BSTR k, BSTR* v) override { return FReal2 ? FReal2->GetProperty(k, v) : E_NOTIMPL; }
+    HRESULT get_Locale(Locale** l) override { return FReal2 ? FReal2->get_Locale(l) : E_NOTIMPL; }
 
     HRESULT get_BasketModule(_BasketModule** module) override
     {
         return spyOn<TSpyModule>([&](_BasketModule** pReal) { return FReal->get_BasketModule(pReal); }, FState, module);
     }
 
+protected:
+    HRESULT queryOtherInterface(REFIID riid, void** object) override
+    {
+        return realConnectionPoints(FReal.get(), riid, object);
+    }
+
 private:
     ComPtr<XQSApplication> FReal;
+    ComPtr<XQSApplication2> FReal2;
     TSpyState& FState;
 };
 

@@ -118,8 +118,13 @@ void ControllerTest::SetUp()
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, com::iidOf<XQBServer::XQBPlugin>(),
                                plugin.put_void()),
               S_OK);
-    initialized = plugin->Initialize(comHost->application().get());
+    initialized = plugin->Initialize(applicationForPlugin().get());
     pump();
+}
+
+com::ComPtr<XQBServer::XQSApplication> ControllerTest::applicationForPlugin()
+{
+    return comHost->application();
 }
 
 void ControllerTest::TearDown()

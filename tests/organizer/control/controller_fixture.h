@@ -69,6 +69,8 @@ protected:
     void openSample();
     // Drains posted window messages and queued calls, as the host's loop would between events.
     static void pump();
+    // The application object the plug-in is initialised with; a test may put a spy in front of the host's.
+    virtual com::ComPtr<XQBServer::XQSApplication> applicationForPlugin();
 
     // What the test's bus listener saw, in order.
     QStringList busTexts;

@@ -121,8 +121,8 @@ TEST(HostValueWrappers, NamedPositionsOfEveryKindOfSource)
                  *array({text(u"W"), text(u"Width"), text(u"80"), text(u"80 cm"), Variant(LONG(1))}).get()));
          },
          "W/Width/80/80 cm/1"},
-        {"feature of four positions: no flags", [] { return describe(TXQBArticleFeature2(*textArray({u"A", u"B", u"C", u"D"}).get())); },
-         "A/B/C/D/0"},
+        {"feature of four positions: no flags",
+         [] { return describe(TXQBArticleFeature2(*textArray({u"A", u"B", u"C", u"D"}).get())); }, "A/B/C/D/0"},
         {"a value by reference reads as the value", [&] { return describe(TXQBCurreny(byRef.ref)); }, "3.5 CHF"},
         {"a number is no array", [] { return describe(TXQBCurreny(*Variant(12.0).get())); }, "0 "},
         {"empty is no array", [] { return describe(TXQBCalcEntry(*Variant().get())); }, "0:0 "},
@@ -215,11 +215,12 @@ TEST(HostValueWrappers, AMistypedElementRaisesThePlatformsConversionError)
     const Case cases[] = {
         {"state given as a word", [] { (void)TXQBCalcEntry(*array({text(u"ready"), currency(1, u"EUR")}).get()); },
          DISP_E_TYPEMISMATCH},
-        {"shown flag given as an array", [] { (void)TXQBCalcItem(*array({Variant(LONG(1)), currency(1, u"EUR")}).get()); },
-         DISP_E_TYPEMISMATCH},
+        {"shown flag given as an array",
+         [] { (void)TXQBCalcItem(*array({Variant(LONG(1)), currency(1, u"EUR")}).get()); }, DISP_E_TYPEMISMATCH},
         {"amount that is no number", [] { (void)TXQBCurreny(*textArray({u"n/a", u"EUR"}).get()).Value(); },
          DISP_E_TYPEMISMATCH},
-        {"flags beyond 32 bits", [] { (void)TXQBArticleFeature2(*textArray({u"a", u"b", u"c", u"d", u"99999999999"}).get()); },
+        {"flags beyond 32 bits",
+         [] { (void)TXQBArticleFeature2(*textArray({u"a", u"b", u"c", u"d", u"99999999999"}).get()); },
          DISP_E_OVERFLOW},
         {"text written into an array of numbers",
          [] {
@@ -235,8 +236,7 @@ TEST(HostValueWrappers, AMistypedElementRaisesThePlatformsConversionError)
             ADD_FAILURE() << c.name << ": no error";
         } catch (const com::EOleException& e) {
             EXPECT_EQ(e.code(), c.code) << c.name;
-            EXPECT_EQ(QString::fromStdU16String(e.description()), QString::fromStdU16String(com::hresultMessage(c.code)))
-                << c.name;
+            EXPECT_EQ(e.description(), com::hresultMessage(c.code)) << c.name;
         }
     }
 }
@@ -254,7 +254,8 @@ TEST(HostValueWrappers, ReadTheArraysOfTheStandInHost)
     host::Article article;
     article.manufacturerId = QStringLiteral("NORDWERK");
     article.hasFeatureList = true;
-    article.features = {{QStringLiteral("COL"), QStringLiteral("Colour"), QStringLiteral("OAK"), QStringLiteral("Oak"), 2}};
+    article.features = {
+        {QStringLiteral("COL"), QStringLiteral("Colour"), QStringLiteral("OAK"), QStringLiteral("Oak"), 2}};
     item.article = article;
     item.calculation.listPrice = 890;
     item.calculation.purchaseNet = 534;
