@@ -67,7 +67,8 @@ void TSAXDocumentWriter::startElement(const QString& /*pUri*/, const QString& pL
     if (name.isEmpty())
         throw ESAXError(QStringLiteral("An element needs a name."));
     if (FOpen.empty() && FRootDone)
-        throw ESAXError(QStringLiteral("The document already has its root element; \"%1\" cannot follow it.").arg(name));
+        throw ESAXError(
+            QStringLiteral("The document already has its root element; \"%1\" cannot follow it.").arg(name));
     closeStartTag();
     if (indentInside() && FWrittenAny)
         newLine(static_cast<int>(FOpen.size()));
