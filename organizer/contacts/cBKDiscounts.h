@@ -74,7 +74,8 @@ public:
     void setDefaultDiscountText(const QString& pValue) { FDefaultDiscountText = pValue; }
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    TBKDiscount& Items(int pIndex) const { return *FItems.at(static_cast<std::size_t>(pIndex)); }
+    TBKDiscount& Items(int pIndex) { return *FItems.at(static_cast<std::size_t>(pIndex)); }
+    const TBKDiscount& Items(int pIndex) const { return *FItems.at(static_cast<std::size_t>(pIndex)); }
     // Appends a new empty line and returns it.
     TBKDiscount& Add();
     // Removes every line.
