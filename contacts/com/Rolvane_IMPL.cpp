@@ -5,6 +5,7 @@
 #include "contacts/com/Discount_IMPL.h"
 #include "contacts/com/TextMan_IMPL.h"
 #include "contacts/ui/QtOpenFileDialog.h"
+#include "contacts/ui/rvlnSearchGUI.h"
 #include "foundation/qzvGetText.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
@@ -74,15 +75,23 @@ std::int32_t TRolvane::showManagerGUI(VARIANT_BOOL /*pStandAlone*/)
     return FAILED(hr) ? -1 : 1;
 }
 
-std::int32_t TRolvane::showSearchGUI(std::uint32_t /*pParentWindow*/, BSTR* pContactUID, VARIANT_BOOL* pResult)
+std::int32_t TRolvane::showSearchGUI(std::uint32_t pParentWindow, BSTR* pContactUID, VARIANT_BOOL* pResult)
 {
-    const HRESULT hr = com::comGuard(errorSource(), [&]() -> HRESULT {
+    // No error channel but the thread's error object: -1 tells the caller to look there.
+    const HRESULT hr = com::comGuard(errorSource(), [&] {
         requireOut(pContactUID);
         requireOut(pResult);
         FSearch = {};
         *pContactUID = nullptr;
         *pResult = VARIANT_FALSE;
-        throw std::runtime_error(com::utf16ToUtf8(kWindowsMissing));
+        // Window handles travel as 32 bits through the interface.
+        const HWND parent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(pParentWindow));
+        const rvln::TSearchPick pick = rvln::runSearchGUI(parent, FActiveDB);
+        if (!pick.Confirmed)
+            return;
+        FSearch = {pick.ContactID, pick.AddressID, pick.PersonID};
+        *pContactUID = bstrOf(pick.ContactUID);
+        *pResult = VARIANT_TRUE;
     });
     return FAILED(hr) ? -1 : 0;
 }

@@ -40,7 +40,7 @@ public:
     // QApplication) and the day the discount reads take as today.
     void setFileDialog(std::unique_ptr<rvln::IOpenFileDialog> pDialog);
     void setToday(std::function<discount::DayNumber()> pToday);
-    // For the search dialog when it lands: the ids its confirmed row gives.
+    // For tests in the module: the ids a confirmed search row gives.
     void setSearchIds(const contactdata::SearchIds& pIds) { FSearch = pIds; }
 
 private:

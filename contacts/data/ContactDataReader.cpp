@@ -2,6 +2,7 @@
 
 #include "contacts/data/ActiveDatabase.h"
 #include "contacts/data/OdbcConnection.h"
+#include "contacts/data/ServerFragment.h"
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvlnSchema.h"
 #include "contacts/db/rvln_util.h"
@@ -147,14 +148,6 @@ ContactData readFromFile(rvln::SqliteDatabase& db, const SearchIds& ids, Rolvane
     return result;
 }
 
-QString fragment(rvln::SqliteDatabase& db, const char* key)
-{
-    const QString text = rvln::readIntSetting(db, QString::fromLatin1(key)).trimmed();
-    if (text.isEmpty() || text == QLatin1String(rvln::kNoValue))
-        throw std::runtime_error(std::string("The server query ") + key + " is not set up in the database.");
-    return text;
-}
-
 // The stored fragment runs as stored, as a derived table; only the id filter is added, and the id is bound.
 QString filtered(const QString& fragmentText, const char* idColumn)
 {
@@ -165,9 +158,9 @@ ContactData readFromServer(rvln::SqliteDatabase& db, const QString& connString, 
                            Rolvane::AddressType type)
 {
     addressTypeBitOf(type); // an unknown type fails before anything is read
-    const QString contactQuery = filtered(fragment(db, "SearchContact"), "ContactID");
-    const QString addressQuery = filtered(fragment(db, "SearchAddress"), "AddressID");
-    const QString personQuery = filtered(fragment(db, "SearchPerson"), "PersonID");
+    const QString contactQuery = filtered(rvln::readServerFragment(db, "SearchContact"), "ContactID");
+    const QString addressQuery = filtered(rvln::readServerFragment(db, "SearchAddress"), "AddressID");
+    const QString personQuery = filtered(rvln::readServerFragment(db, "SearchPerson"), "PersonID");
 
     Collector out;
     ContactData result;

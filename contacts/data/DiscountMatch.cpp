@@ -118,6 +118,25 @@ QStringList splitList(const QString& text, const QString& delimiters)
     return items;
 }
 
+QString joinCommaList(const QStringList& items)
+{
+    QStringList out;
+    for (const QString& item : items) {
+        bool quote = item.isEmpty();
+        for (QChar c : item)
+            if (isBlank(c) || c.category() == QChar::Other_Control || c == u',' || c == u';' || c == u'"')
+                quote = true;
+        if (!quote) {
+            out << item;
+            continue;
+        }
+        QString quoted = item;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        out << u'"' + quoted + u'"';
+    }
+    return out.join(u',');
+}
+
 bool wildcardMatch(const QString& pattern, const QString& value)
 {
     if (pattern.isEmpty())

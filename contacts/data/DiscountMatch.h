@@ -2,7 +2,7 @@
 // The rules that decide whether one stored discount row applies to an article on a given day: the date form of
 // the validity bounds, the two list forms of the article-dependency columns, the wildcard match and the
 // acceptance tests in their fixed order. Used by the discount reader of the contact manager's COM object and by
-// the article dependencies editor, which writes the lists this unit reads.
+// the article dependencies editor, which writes the lists this unit reads (joinCommaList beside their readers).
 // Pure logic on QtCore texts: no database, no COM, no widgets.
 
 #include <QString>
@@ -29,6 +29,12 @@ inline QStringList splitSemicolonList(const QString& text) { return splitList(te
 inline QStringList splitCommaList(const QString& text) { return splitList(text, QStringLiteral(",")); }
 // Base article patterns: files hold both forms, so either separator cuts.
 inline QStringList splitArticleSpecList(const QString& text) { return splitList(text, QStringLiteral(";,")); }
+
+// The comma form as the article dependencies editor writes it, read back item for item by splitCommaList and by
+// splitArticleSpecList: items joined by ","; an item holding a blank, a control character, ",", ";" or a double
+// quote is enclosed in double quotes with each inner double quote doubled (";" too, because the base article
+// patterns are also cut there).
+QString joinCommaList(const QStringList& items);
 
 // "*" any run of characters, "?" exactly one, everything else itself (case-sensitive); the pattern must cover the
 // whole value. "*" alone matches every value, also the empty one; no other pattern matches an empty value; the

@@ -4,6 +4,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC API must use UTF-16 code units");
@@ -106,47 +108,92 @@ OdbcConnection::OdbcConnection(const QString& connectionString) : m_handles(std:
 
 OdbcConnection::~OdbcConnection() = default;
 
-std::optional<Row> OdbcConnection::firstRow(const QString& sql, qint64 id)
-{
-    SQLHANDLE stmtHandle = SQL_NULL_HANDLE;
-    SQLHANDLE dbc = m_handles->dbc.get();
-    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmtHandle), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
-    HandlePtr stmt(stmtHandle, {SQL_HANDLE_STMT});
+namespace {
 
-    SQLSetStmtAttr(stmtHandle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQueryTimeoutSeconds), 0);
-    std::vector<SQLWCHAR> text = wide(sql);
-    check(SQLPrepareW(stmtHandle, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmtHandle, "SQLPrepare");
-    SQLBIGINT value = id;
-    SQLLEN indicator = 0;
-    check(SQLBindParameter(stmtHandle, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &value, 0, &indicator),
-          SQL_HANDLE_STMT, stmtHandle, "SQLBindParameter");
-    check(SQLExecute(stmtHandle), SQL_HANDLE_STMT, stmtHandle, "SQLExecute");
+// One statement of the connection: prepared, its values bound, run; the values' buffers live as long as it does.
+class Statement {
+public:
+    Statement(SQLHANDLE dbc, const QString& sql)
+    {
+        SQLHANDLE handle = SQL_NULL_HANDLE;
+        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+        m_stmt.reset(handle);
+        SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQueryTimeoutSeconds), 0);
+        std::vector<SQLWCHAR> text = wide(sql);
+        check(SQLPrepareW(handle, text.data(), SQL_NTS), SQL_HANDLE_STMT, handle, "SQLPrepare");
+    }
 
-    const SQLRETURN fetched = SQLFetch(stmtHandle);
-    if (fetched == SQL_NO_DATA)
-        return std::nullopt;
-    check(fetched, SQL_HANDLE_STMT, stmtHandle, "SQLFetch");
+    SQLHANDLE handle() const { return m_stmt.get(); }
 
-    SQLSMALLINT columns = 0;
-    check(SQLNumResultCols(stmtHandle, &columns), SQL_HANDLE_STMT, stmtHandle, "SQLNumResultCols");
-    Row row;
-    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        check(SQLDescribeColW(stmtHandle, c, name, SQLSMALLINT(std::size(name)), &nameLength, &dataType, &size,
-                              &digits, &nullable),
-              SQL_HANDLE_STMT, stmtHandle, "SQLDescribeCol");
+    // Drivers that know the attribute stop at the cap themselves; the fetch loop stops there as well.
+    void capRows(int maxRows)
+    {
+        if (maxRows > 0)
+            SQLSetStmtAttr(handle(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(maxRows)), 0);
+    }
 
+    void bindInteger(SQLUSMALLINT marker, qint64 value)
+    {
+        m_integers.push_back(std::make_unique<Integer>(Integer{value, 0}));
+        Integer& slot = *m_integers.back();
+        check(SQLBindParameter(handle(), marker, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &slot.value, 0,
+                               &slot.indicator),
+              SQL_HANDLE_STMT, handle(), "SQLBindParameter");
+    }
+
+    void bindText(SQLUSMALLINT marker, const QString& value)
+    {
+        m_texts.push_back(std::make_unique<Text>(Text{wide(value), SQLLEN(value.size() * sizeof(SQLWCHAR))}));
+        Text& slot = *m_texts.back();
+        // Long terms go as long texts: a server refuses a plain text parameter above 4000 characters.
+        const SQLSMALLINT type = value.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        check(SQLBindParameter(handle(), marker, SQL_PARAM_INPUT, SQL_C_WCHAR, type,
+                               SQLULEN(std::max<qsizetype>(value.size(), 1)), 0, slot.buffer.data(),
+                               SQLLEN(slot.buffer.size() * sizeof(SQLWCHAR)), &slot.indicator),
+              SQL_HANDLE_STMT, handle(), "SQLBindParameter");
+    }
+
+    void execute() { check(SQLExecute(handle()), SQL_HANDLE_STMT, handle(), "SQLExecute"); }
+
+    // False when no row is left.
+    bool fetch()
+    {
+        const SQLRETURN fetched = SQLFetch(handle());
+        if (fetched == SQL_NO_DATA)
+            return false;
+        check(fetched, SQL_HANDLE_STMT, handle(), "SQLFetch");
+        return true;
+    }
+
+    QStringList columnNames()
+    {
+        SQLSMALLINT columns = 0;
+        check(SQLNumResultCols(handle(), &columns), SQL_HANDLE_STMT, handle(), "SQLNumResultCols");
+        QStringList names;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            check(SQLDescribeColW(handle(), c, name, SQLSMALLINT(std::size(name)), &nameLength, &dataType, &size,
+                                  &digits, &nullable),
+                  SQL_HANDLE_STMT, handle(), "SQLDescribeCol");
+            names << fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
+        }
+        return names;
+    }
+
+    // The current row's value of column c (from 1) as text with blanks at both ends removed; NULL is empty.
+    QString cell(SQLUSMALLINT c)
+    {
         // Long texts come in pieces; each call fills the buffer and reports what is left.
         QString cell;
         for (;;) {
             SQLWCHAR buffer[512];
             SQLLEN length = 0;
-            const SQLRETURN rc = SQLGetData(stmtHandle, c, SQL_C_WCHAR, buffer, sizeof(buffer), &length);
+            const SQLRETURN rc = SQLGetData(handle(), c, SQL_C_WCHAR, buffer, sizeof(buffer), &length);
             if (rc == SQL_NO_DATA)
                 break;
-            check(rc, SQL_HANDLE_STMT, stmtHandle, "SQLGetData");
+            check(rc, SQL_HANDLE_STMT, handle(), "SQLGetData");
             if (length == SQL_NULL_DATA)
                 break;
             const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
@@ -157,9 +204,57 @@ std::optional<Row> OdbcConnection::firstRow(const QString& sql, qint64 id)
             if (rc != SQL_SUCCESS_WITH_INFO)
                 break;
         }
-        row.set(fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1)), cell.trimmed());
+        return cell.trimmed();
     }
+
+private:
+    struct Integer {
+        SQLBIGINT value;
+        SQLLEN indicator;
+    };
+    struct Text {
+        std::vector<SQLWCHAR> buffer;
+        SQLLEN indicator;
+    };
+
+    HandlePtr m_stmt{SQL_NULL_HANDLE, {SQL_HANDLE_STMT}};
+    // Bound buffers must not move while the statement may read them.
+    std::vector<std::unique_ptr<Integer>> m_integers;
+    std::vector<std::unique_ptr<Text>> m_texts;
+};
+
+} // namespace
+
+std::optional<Row> OdbcConnection::firstRow(const QString& sql, qint64 id)
+{
+    Statement stmt(m_handles->dbc.get(), sql);
+    stmt.bindInteger(1, id);
+    stmt.execute();
+    if (!stmt.fetch())
+        return std::nullopt;
+    const QStringList names = stmt.columnNames();
+    Row row;
+    for (qsizetype c = 0; c < names.size(); ++c)
+        row.set(names[c], stmt.cell(SQLUSMALLINT(c + 1)));
     return row;
+}
+
+ResultSet OdbcConnection::rows(const QString& sql, const QStringList& params, int maxRows)
+{
+    Statement stmt(m_handles->dbc.get(), sql);
+    stmt.capRows(maxRows);
+    for (qsizetype i = 0; i < params.size(); ++i)
+        stmt.bindText(SQLUSMALLINT(i + 1), params[i]);
+    stmt.execute();
+    ResultSet result;
+    result.columns = stmt.columnNames();
+    while ((maxRows <= 0 || result.rows.size() < maxRows) && stmt.fetch()) {
+        QStringList row;
+        for (qsizetype c = 0; c < result.columns.size(); ++c)
+            row << stmt.cell(SQLUSMALLINT(c + 1));
+        result.rows << row;
+    }
+    return result;
 }
 
 } // namespace odbc

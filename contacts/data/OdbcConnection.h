@@ -1,13 +1,17 @@
 #pragma once
 // A small reader over ODBC (unixODBC, wide-character API) for the contact manager's optional server mode: one
-// connection made from a stored connection string without any prompt, and single-row queries filtered by one
-// integer id that always travels as a bound parameter. Used by the contact-data reader of the COM object.
+// connection made from a stored connection string without any prompt; single-row queries filtered by one integer
+// id, and multi-row queries with text values, both with every value as a bound parameter. Used by the contact-data
+// reader of the COM object and by the contact search, whose rows are capped by the driver's row limit (no "TOP",
+// so one statement runs on any server and on the SQLite driver the tests use).
 // The ODBC headers stay inside the source (their base types clash with the platform's); no COM, no widgets.
 //
 // The connection string may hold credentials: it is never part of an error message, a log line or a dialog.
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -33,6 +37,12 @@ private:
     QHash<QString, QString> m_values;
 };
 
+// The rows of a multi-row query: the column names in select order, each row's texts (as Row: trimmed, NULL empty).
+struct ResultSet {
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
 class OdbcConnection {
 public:
     explicit OdbcConnection(const QString& connectionString);
@@ -42,6 +52,8 @@ public:
 
     // Runs sql, which holds exactly one "?" marker, with id bound to it; the first row or none.
     std::optional<Row> firstRow(const QString& sql, qint64 id);
+    // Runs sql with params bound as texts to its "?" markers in order; at most maxRows rows (0: no cap).
+    ResultSet rows(const QString& sql, const QStringList& params, int maxRows);
 
 private:
     struct Handles;

@@ -5,19 +5,32 @@
 
 namespace rvln {
 
-int askYesNoCancel(const QString& pText, int pFlags, const QString& pCaption)
+namespace {
+
+int askListenersOrShow(const QString& pText, const QString& pCaption, int pFlags)
 {
     const QString caption = pCaption.isEmpty() ? moduleAppTitle() : pCaption;
-    const int flags = pFlags | MB_YESNOCANCEL | MB_ICONQUESTION;
     // A dispatcher without listeners handles nothing, so creating it here changes no answer.
     TMsgDlgRec request;
     request.Caption = caption;
     request.Text = pText;
-    request.Flags = flags;
+    request.Flags = pFlags;
     request.Result = 0;
     if (getMsgDlgDispatcher()->callDispProcs(&request))
         return request.Result;
-    return syncMessageBox(pText, caption, flags);
+    return syncMessageBox(pText, caption, pFlags);
+}
+
+} // namespace
+
+void showMessage(const QString& pText)
+{
+    askListenersOrShow(pText, QString(), MB_OK);
+}
+
+int askYesNoCancel(const QString& pText, int pFlags, const QString& pCaption)
+{
+    return askListenersOrShow(pText, pCaption, pFlags | MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
 } // namespace rvln

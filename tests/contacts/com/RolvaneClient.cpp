@@ -1,12 +1,14 @@
 // A COM client of the contact manager that links nothing but libplatform.so: it finds rolvane.so only through
 // the registry, as the Organizer does. Run by the tests.
-//   rolvane_client registered    creates by CLSID and by ProgID; two creations must be distinct objects
+//   rolvane_client registered    creates by CLSID and by ProgID; two creations must be distinct objects; without a
+//                                user interface the search dialog cannot run and says so
 //   rolvane_client unregistered  creation must fail with REGDB_E_CLASSNOTREG
 // Exit code 0 when the expectation holds; otherwise 1 and the reason on standard error.
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/combase.h"
+#include "platform/com/errorinfo.h"
 #include "typelibs/Rolvane_TLB.h"
 
 #include <cstdio>
@@ -52,6 +54,17 @@ int registered()
     hr = second->getActiveDB(path.put());
     if (FAILED(hr) || !path.empty())
         return fail("second object sees the first one's database", hr);
+
+    // No QApplication here: the search answers -1 with the reason in the error object and picks nothing.
+    com::BStr uid(u"stale");
+    VARIANT_BOOL found = VARIANT_TRUE;
+    if (first->showSearchGUI(0, uid.put(), &found) != -1 || found != VARIANT_FALSE || !uid.empty())
+        return fail("showSearchGUI without a user interface", E_FAIL);
+    com::ComPtr<IErrorInfo> info;
+    com::BStr description;
+    if (GetErrorInfo(0, info.put()) != S_OK || FAILED(info->GetDescription(description.put())) ||
+        description.toU16() != u"The contact search needs a user interface.")
+        return fail("showSearchGUI error info", E_FAIL);
     std::printf("created\n");
     return 0;
 }

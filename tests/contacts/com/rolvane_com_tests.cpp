@@ -3,24 +3,34 @@
 
 #include "tests/contacts/ContactDbFixture.h"
 #include "tests/contacts/FileDialogAnswer.h"
+#include "tests/contacts/SearchContacts.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
 #include "platform/com/combase.h"
 #include "platform/registry/RegKey.h"
+#include "platform/win/WidgetWindows.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/TestEnv.h"
 #include "typelibs/Rolvane_TLB.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QProcess>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -324,12 +334,173 @@ TEST_F(RolvaneServer, StateAndWindowMethods)
 
     EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), -1);
     EXPECT_EQ(errorDescription(E_UNEXPECTED), u"not available in this build");
-    BStr uid(u"stale");
-    found = VARIANT_TRUE;
-    EXPECT_EQ(rolvane->showSearchGUI(0, uid.put(), &found), -1);
-    EXPECT_EQ(errorDescription(E_UNEXPECTED), u"not available in this build");
-    EXPECT_EQ(found, VARIANT_FALSE);
-    EXPECT_TRUE(uid.empty());
+}
+
+// ---- the search dialog through COM ----
+
+template <class T>
+T* control(QWidget* pForm, const char* pName)
+{
+    T* found = pForm->findChild<T*>(QString::fromLatin1(pName));
+    EXPECT_TRUE(found) << pName;
+    return found;
+}
+
+void clickButton(QWidget* pForm, const char* pName)
+{
+    if (QPushButton* button = control<QPushButton>(pForm, pName))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+int searchDialogsLeft()
+{
+    int left = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        left += window->objectName() == u"TRvln_SearchForm";
+    return left;
+}
+
+class SearchThroughCom : public RolvaneServer {
+protected:
+    void SetUp() override
+    {
+        RolvaneServer::SetUp();
+        {
+            testdb::ContactDb db(path);
+            testdb::fillSearchContacts(db);
+        }
+        rolvane = create();
+        // The module keeps its language while it stays loaded: every case starts in English.
+        ASSERT_EQ(rolvane->setGUILanguage(BStr(u"en").get()), S_OK);
+        ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+        host.setWindowTitle(QStringLiteral("host window"));
+        host.show();
+    }
+
+    struct Outcome {
+        std::int32_t result = 99;
+        bool found = true;
+        QString uid = QStringLiteral("unset");
+    };
+    Outcome run(std::uint32_t pParent)
+    {
+        Outcome out;
+        BStr uid(u"stale");
+        VARIANT_BOOL found = VARIANT_TRUE;
+        out.result = rolvane->showSearchGUI(pParent, uid.put(), &found);
+        out.found = found != VARIANT_FALSE;
+        out.uid = QString::fromStdU16String(uid.toU16());
+        return out;
+    }
+    std::map<std::u16string, std::u16string> contactData(HRESULT& pHr)
+    {
+        com::Variant data;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        pHr = rolvane->readContactData(data.put(), &found);
+        std::map<std::u16string, std::u16string> pairs;
+        if (FAILED(pHr) || !found)
+            return pairs;
+        com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(data.get()->parray);
+        for (LONG r = 1; r <= array.upperBound(1); ++r)
+            pairs[array.getU16({r, 1})] = array.getU16({r, 2});
+        return pairs;
+    }
+
+    QString path = QString::fromStdString(dir.file("contacts.sqb"));
+    ComPtr<IRolvane> rolvane;
+    QWidget host;
+};
+
+TEST_F(SearchThroughCom, APickedRowGivesItsUidAndItsContactData)
+{
+    const std::uint32_t parent = std::uint32_t(reinterpret_cast<std::uintptr_t>(win::handleOf(&host)));
+    ASSERT_NE(parent, 0u);
+    QWidget* owner = nullptr;
+    testenv::whenModalShown([&](QWidget* pDialog) {
+        owner = pDialog->parentWidget();
+        QLineEdit* term = control<QLineEdit>(pDialog, "edtSearchValue0");
+        QTest::keyClicks(term, QStringLiteral("O'Brien"));
+        clickButton(pDialog, "btnStartSearch");
+        auto* grid = control<QTableWidget>(pDialog, "sgResults");
+        grid->selectRow(0);
+        clickButton(pDialog, "btnSearchOK");
+    });
+    const Outcome picked = run(parent);
+    EXPECT_EQ(picked.result, 0);
+    EXPECT_TRUE(picked.found);
+    EXPECT_EQ(picked.uid, QStringLiteral("{UID-2}"));
+    EXPECT_EQ(owner, &host);
+    EXPECT_EQ(searchDialogsLeft(), 0);
+
+    HRESULT hr = E_FAIL;
+    const auto pairs = contactData(hr);
+    ASSERT_EQ(hr, S_OK) << com::utf16ToUtf8(errorDescription(hr));
+    EXPECT_EQ(pairs.at(u"organization"), u"O'Brien HQ");
+    EXPECT_EQ(pairs.at(u"lastname"), u"Brien");
+    EXPECT_EQ(pairs.at(u"firstname"), u"Ann");
+    BStr active;
+    ASSERT_EQ(rolvane->getActiveDB(active.put()), S_OK);
+    EXPECT_EQ(active.toU16(), path.toStdU16String());
+}
+
+TEST_F(SearchThroughCom, CancelPicksNothingAndForgetsTheLastPick)
+{
+    testenv::whenModalShown([](QWidget* pDialog) {
+        clickButton(pDialog, "btnStartSearch");
+        clickButton(pDialog, "btnSearchOK");
+    });
+    ASSERT_TRUE(run(0).found);
+    HRESULT hr = E_FAIL;
+    EXPECT_FALSE(contactData(hr).empty());
+
+    // The German texts come from the module's own catalogue.
+    ASSERT_EQ(rolvane->setGUILanguage(BStr(u"de").get()), S_OK);
+    QString title;
+    testenv::whenModalShown([&](QWidget* pDialog) {
+        title = pDialog->windowTitle();
+        clickButton(pDialog, "btnSearchCancel");
+    });
+    const Outcome cancelled = run(0);
+    EXPECT_EQ(cancelled.result, 0);
+    EXPECT_FALSE(cancelled.found);
+    EXPECT_TRUE(cancelled.uid.isEmpty());
+    EXPECT_EQ(title, QStringLiteral("Suchen"));
+    contactData(hr);
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    EXPECT_EQ(errorDescription(hr), u"No active search ID");
+    EXPECT_EQ(searchDialogsLeft(), 0);
+}
+
+TEST_F(SearchThroughCom, AMissingDatabaseIsReportedAndTheDialogStillOpens)
+{
+    const std::string missing = dir.file("gone.sqb");
+    {
+        FileDialogAnswer cancel;
+        ASSERT_EQ(rolvane->selectActiveDB(BStr(com::utf8ToUtf16(missing)).get()), S_OK);
+    }
+    QString boxText;
+    bool searched = false;
+    testenv::whenModalShown([&](QWidget* pBox) {
+        if (auto* box = qobject_cast<QMessageBox*>(pBox))
+            boxText = box->text();
+        // The dialog comes once the box is answered.
+        testenv::whenModalShown([&](QWidget* pDialog) {
+            clickButton(pDialog, "btnStartSearch");
+            searched = !control<QTableWidget>(pDialog, "sgResults")->isEnabled();
+            clickButton(pDialog, "btnSearchOK");
+        });
+        QTest::keyClick(pBox, Qt::Key_Return);
+    });
+    const Outcome outcome = run(0);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_TRUE(outcome.found); // confirmed, without a row
+    EXPECT_TRUE(outcome.uid.isEmpty());
+    EXPECT_EQ(boxText, QString::fromStdString(missing) + ": File seems to be removed or renamed since last use.");
+    EXPECT_TRUE(searched);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    HRESULT hr = S_OK;
+    contactData(hr);
+    EXPECT_EQ(errorDescription(hr), u"No active search ID");
 }
 
 TEST_F(RolvaneServer, EveryReferenceIsReleased)
