@@ -65,6 +65,9 @@ void DialogAnswerer::answer(QPointer<QDialog> dialog)
         m_answers.removeFirst();
         m_records.push_back(record);
         chosen->click();
+        // A button that leaves its dialog open (a search button, say) hands the dialog on to the next answer.
+        if (dialog && dialog->isVisible())
+            QTimer::singleShot(0, this, [this, dialog] { answer(dialog); });
     } else {
         m_records.push_back(record);
         dialog->reject();

@@ -2,7 +2,9 @@
 // DialogAnswerer: in a batch run nobody sits at the screen, so every dialog that opens (a plug-in's message box or
 // form) is answered by the host: with the next --answer text, by clicking the dialog's button of that caption
 // (ignoring case and the "&" of mnemonics), or, when no answer is left or no button matches, by rejecting it (as
-// Escape would). Each dialog is recorded with its title, text and what it got, so the run's report shows them.
+// Escape would). A dialog still open after a clicked answer gets the next one, so "Search" then "OK" first searches
+// and then confirms. Each answer is recorded with the dialog's title, text and what it got, so the run's report
+// shows them.
 
 #include <QObject>
 #include <QPointer>

@@ -7,7 +7,14 @@
 #include "organizer/contacts/cBasketRolvane.h"
 #include "platform/com/Safecall.h"
 #include "platform/com/combase.h"
+#include "tests/contacts/SearchContacts.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/MsgBoxAnswer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +339,51 @@ TEST_F(RealContactManager, ReadsDiscountsAndTextsOfTheActiveDatabase)
     item.setData(K::city, QStringLiteral("kept"));
     EXPECT_FALSE(list.readFromRvln(item));
     EXPECT_EQ(entries(item), QStringLiteral("city=kept"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(RealContactManager, SearchPicksAContactThroughTheRealDialogOwnedByTheHostWindow)
+{
+    const QString path = QString::fromStdString(dir.file("search.sqb"));
+    {
+        testdb::ContactDb db(path);
+        testdb::fillSearchContacts(db);
+    }
+    // The host's main window holds the focus, so the dialog is owned by it.
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("tKal.basket"));
+    auto* focused = new QLineEdit(&mainWindow);
+    (new QVBoxLayout(&mainWindow))->addWidget(focused);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    focused->setFocus();
+
+    TBasketRolvane list;
+    list.setLanguage(QStringLiteral("en"));
+    list.setDatabase(path);
+    list.setActiveContactUID(kContact);
+    QWidget* owner = nullptr;
+    testenv::whenModalShown([&](QWidget* pDialog) {
+        owner = pDialog->parentWidget();
+        QTest::keyClicks(pDialog->findChild<QLineEdit*>(QStringLiteral("edtSearchValue0")), QStringLiteral("O'Brien"));
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnStartSearch")), Qt::LeftButton);
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnSearchOK")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(list.selectFromRvln());
+    EXPECT_EQ(list.ActiveContactUID(), QStringLiteral("{UID-2}"));
+    EXPECT_EQ(owner, &mainWindow);
+    TBaseContactItem item;
+    EXPECT_TRUE(list.readFromRvln(item));
+    EXPECT_EQ(item.getData(K::organization), QStringLiteral("O'Brien HQ"));
+    EXPECT_EQ(item.getData(K::lastname), QStringLiteral("Brien"));
+
+    // Cancelled: nothing picked, the active contact stays.
+    testenv::whenModalShown([](QWidget* pDialog) {
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnSearchCancel")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(list.selectFromRvln());
+    EXPECT_EQ(list.ActiveContactUID(), QStringLiteral("{UID-2}"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
