@@ -5,7 +5,6 @@
 #include "contacts/runtime/rvlnDialogs.h"
 #include "contacts/ui/rvlnControls.h"
 #include "contacts/ui/rvlnplaceholders.h"
-#include "foundation/ModuleProfile.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 #include "ui_rvlntextblocks.h"
@@ -31,18 +30,6 @@ void showOperationError(const std::exception& pError)
 {
     showError(translateText(QStringLiteral("An error occured during operation (%s)"))
                   .replace(QStringLiteral("%s"), failureText(pError)));
-}
-
-// The contact manager's plain message: caption the application title, offered to the message-box listeners.
-void showPlainMessage(const QString& pText)
-{
-    TMsgDlgRec request;
-    request.Caption = moduleAppTitle();
-    request.Text = pText;
-    request.Flags = MB_OK;
-    request.Result = 0;
-    if (!getMsgDlgDispatcher()->callDispProcs(&request))
-        syncMessageBox(pText, request.Caption, MB_OK);
 }
 
 } // namespace
@@ -216,7 +203,7 @@ bool TRvln_Textblocks::commitText()
         return false;
     const QString shortName = ui->edtTextblockShortName->text().trimmed();
     if (shortName.isEmpty()) {
-        showPlainMessage(translateText(QStringLiteral("Please specify a short name.")));
+        rvln::showMessage(translateText(QStringLiteral("Please specify a short name.")));
         if (canFocusSafe(ui->edtTextblockShortName))
             ui->edtTextblockShortName->setFocus();
         return false;
@@ -224,7 +211,7 @@ bool TRvln_Textblocks::commitText()
     const QString language = storedLanguage();
     try {
         if (FStore->isTaken(shortName, language, FTextID)) {
-            showPlainMessage(translateText(QStringLiteral("This combination of short name and language already exists.")));
+            rvln::showMessage(translateText(QStringLiteral("This combination of short name and language already exists.")));
             if (canFocusSafe(ui->edtTextblockShortName))
                 ui->edtTextblockShortName->setFocus();
             return false;

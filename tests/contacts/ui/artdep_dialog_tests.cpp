@@ -3,7 +3,7 @@
 
 #include "contacts/data/DiscountMatch.h"
 #include "contacts/ui/rvlnartdep.h"
-#include "tests/support/Screenshots.h"
+#include "tests/support/Screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +84,7 @@ TEST_F(ArtDepDialog, ShowsItsFieldsWithTheirHints)
     EXPECT_GT(memo("edtArtFeatures")->height(), before + 150);
     EXPECT_LE(memo("edtArtSpec")->height(), specBefore + 10);
     form.loadDependencies("KRN", "SX", "XT*,AB?", "\"MAT1=B9 X\",COL=*");
-    EXPECT_TRUE(testenv::saveScreenshot(&form, "article-dependencies"));
+    testenv::saveScreenshot(&form, "article-dependencies");
 }
 
 TEST_F(ArtDepDialog, TypedLinesBecomeTheStoredTexts)

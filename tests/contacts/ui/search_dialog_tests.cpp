@@ -5,7 +5,7 @@
 
 #include "contacts/ui/rvlnsearch.h"
 #include "tests/support/MsgBoxAnswer.h"
-#include "tests/support/Screenshots.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -495,7 +495,7 @@ TEST(SearchDialogServer, MemoCountsTheRowsTheServerSent)
 TEST_F(SearchDialog, Screenshot)
 {
     searchFor(0, "");
-    EXPECT_TRUE(testenv::saveScreenshot(form.get(), "contact-search"));
+    testenv::saveScreenshot(form.get(), "contact-search");
 }
 
 } // namespace
