@@ -1,6 +1,7 @@
 #include "contacts/data/ArticleDependencies.h"
 
 #include "contacts/data/DiscountMatch.h"
+#include "contacts/db/rvln_util.h"
 
 #include <QStringList>
 
@@ -8,13 +9,7 @@ namespace discount {
 
 QString trimDependency(const QString& pText)
 {
-    qsizetype start = 0;
-    qsizetype end = pText.size();
-    while (start < end && pText[start].unicode() <= u' ')
-        ++start;
-    while (end > start && pText[end - 1].unicode() <= u' ')
-        --end;
-    return pText.mid(start, end - start);
+    return rvln::trimBlanks(pText);
 }
 
 QString dependencyListOfLines(const QString& pLines)

@@ -30,18 +30,6 @@ bool findSettingRow(SqliteDatabase& pDb, const QString& pKey, qint64& pRowId)
     return true;
 }
 
-// Blanks and control characters at both ends, as stored field texts have always been trimmed.
-QString trimBlanks(const QString& pText)
-{
-    qsizetype start = 0;
-    qsizetype end = pText.size();
-    while (start < end && pText[start].unicode() <= u' ')
-        ++start;
-    while (end > start && pText[end - 1].unicode() <= u' ')
-        --end;
-    return pText.mid(start, end - start);
-}
-
 bool allDigits(const QString& pText)
 {
     if (pText.isEmpty())
@@ -277,6 +265,17 @@ bool chooseDatabaseFile(QString& pPath, IOpenFileDialog& pDialog)
         return false;
     pPath = chosen;
     return true;
+}
+
+QString trimBlanks(const QString& pText)
+{
+    qsizetype start = 0;
+    qsizetype end = pText.size();
+    while (start < end && pText[start].unicode() <= u' ')
+        ++start;
+    while (end > start && pText[end - 1].unicode() <= u' ')
+        --end;
+    return pText.mid(start, end - start);
 }
 
 } // namespace rvln

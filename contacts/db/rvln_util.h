@@ -29,6 +29,9 @@ bool isReadOnlyDatabase(SqliteDatabase& pDb);
 QString readDefaultSector(SqliteDatabase& pDb);
 void writeDefaultSector(SqliteDatabase& pDb, const QString& pSectorID);
 
+// Blanks and control characters cut at both ends, as stored field texts have always been trimmed.
+QString trimBlanks(const QString& pText);
+
 // LastChange := now, when pDb is given and connected; otherwise nothing.
 void stampLastChange(SqliteDatabase* pDb);
 
