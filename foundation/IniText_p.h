@@ -2,8 +2,8 @@
 // Text files as the string list of the class library reads and writes them: the byte-order mark selects UTF-8 or
 // UTF-16; without one the bytes are in the system code page, which is UTF-8 here, and a file that is not valid
 // UTF-8 (made on Windows) is read as Windows-1252. Saving uses the encoding the text was loaded with, so a file is
-// never silently converted. Also the encoded form of "@" lines. Shared by IniFiles32 and the language detection
-// of the translation layer. Depends on QtCore only.
+// never silently converted. Also the encoded form of "@" lines. Shared by IniFiles32, the language detection
+// of the translation layer and TextFile. Depends on QtCore only.
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,51 @@
+#include "organizer/ui/OrgFormPlacement.h"
+
+#include "foundation/AppRegistry.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+bool applyStoredPlacement(TAppRegistry& pReg, QWidget* pForm)
+{
+    const TFormKey key = pReg.getFormKey(pForm);
+    if (!key.Valid)
+        return false;
+    if (key.State == wsMaximized) {
+        QScreen* screen = pForm->screen() ? pForm->screen() : QGuiApplication::primaryScreen();
+        const QSize size = screen ? screen->geometry().size() : pForm->size();
+        pForm->setGeometry(0, 0, size.width(), size.height());
+        return true;
+    }
+    pForm->setWindowState(key.State == wsMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
+    pForm->setGeometry(key.Left, key.Top, key.Width, key.Height);
+    return true;
+}
+
+bool moveFocusOnEnter(QWidget* pForm, QKeyEvent* pEvent)
+{
+    if (pEvent->key() != Qt::Key_Return && pEvent->key() != Qt::Key_Enter)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !pForm->isAncestorOf(focus))
+        return false;
+    const bool singleLine = qobject_cast<QLineEdit*>(focus) || qobject_cast<QComboBox*>(focus)
+        || qobject_cast<QAbstractSpinBox*>(focus);
+    if (!singleLine)
+        return false;
+    const bool back = pEvent->modifiers().testFlag(Qt::ShiftModifier);
+    QWidget* next = back ? focus->previousInFocusChain() : focus->nextInFocusChain();
+    // The chain also holds widgets that take no focus; walk to the next one that does.
+    while (next && next != focus && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)
+                                     || !pForm->isAncestorOf(next)))
+        next = back ? next->previousInFocusChain() : next->nextInFocusChain();
+    if (next && next != focus)
+        next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    pEvent->accept();
+    return true;
+}

@@ -1,0 +1,175 @@
+#include "organizer/ui/frmTextItemEditor.h"
+
+#include "ui_frmTextItemEditor.h"
+
+#include "foundation/AppRegistry.h"
+#include "foundation/IniText_p.h"
+#include "foundation/cInternat.h"
+#include "foundation/fAppLogInt.h"
+#include "foundation/fDialogs.h"
+#include "foundation/fSlotGuard.h"
+#include "foundation/qzvGetText.h"
+#include "foundation/qzvGrpBxFmt.h"
+#include "organizer/contacts/cBasketRolvane.h"
+#include "organizer/control/TextBlockChoice.h"
+#include "organizer/control/VariantElements_p.h"
+#include "organizer/framework/global.h"
+#include "organizer/ui/OrgFormPlacement.h"
+#include "platform/com/Holders.h"
+#include "platform/com/Safecall.h"
+
+#include <QKeyEvent>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kSettings = QStringLiteral("TextItemChooser");
+const QString kLanguage = QStringLiteral("Language");
+
+TORGGlobal& globals()
+{
+    if (!ORGGlobal())
+        throw std::logic_error("The text composer needs the Organizer's globals.");
+    return *ORGGlobal();
+}
+
+com::BStr bstr(const QString& pText)
+{
+    return com::BStr(pText.toStdU16String());
+}
+
+} // namespace
+
+TfrmTextItemEditor::TfrmTextItemEditor(QWidget* pOwner)
+    : TParentedForm(pOwner), ui(std::make_unique<Ui::TfrmTextItemEditor>())
+{
+    ui->setupUi(this);
+    // A system menu and the close box, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnApply, &QPushButton::clicked, this, guardedSlot([this](bool) { doInsertTextItem(); }));
+    connect(ui->lsbxTextItems, &QListWidget::itemDoubleClicked, this,
+            guardedSlot([this](QListWidgetItem*) { doInsertTextItem(); }));
+    connect(ui->lsbxTextItems, &QListWidget::currentRowChanged, this,
+            guardedSlot([this](int) { lsbxTextItemsClick(); }));
+    connect(ui->cbxLanguages, &QComboBox::activated, this, guardedSlot([this](int) { fillTextKeys(); }));
+    ui->rchtxtPreview->viewport()->installEventFilter(this);
+}
+
+TfrmTextItemEditor::~TfrmTextItemEditor()
+{
+    runGuarded([this] { FormDestroy(); });
+}
+
+bool TfrmTextItemEditor::init(const QStringList& pText)
+{
+    bool obtained = false;
+    try {
+        FTM = globals().Rolvane()->getTextManager();
+        obtained = static_cast<bool>(FTM);
+    } catch (const std::exception&) {
+        appLogException(false);
+    }
+    if (!obtained)
+        showError(translateResourceString(QStringLiteral("Could not create text manager.")));
+    ui->rchtxtTextSum->setPlainText(pText.join(u'\n'));
+    return obtained;
+}
+
+QString TfrmTextItemEditor::getText() const
+{
+    return ui->rchtxtTextSum->toPlainText();
+}
+
+void TfrmTextItemEditor::showEvent(QShowEvent* pEvent)
+{
+    if (!FShown) {
+        FShown = true;
+        runGuarded([this] { FormShow(); });
+    }
+    TParentedForm::showEvent(pEvent);
+}
+
+void TfrmTextItemEditor::FormShow()
+{
+    formatGroupBoxes(this);
+    applyStoredPlacement(*globals().Reg(), this);
+
+    ui->cbxLanguages->clear();
+    for (const TLanguageEntry& entry : textblockchoice::languageEntries())
+        ui->cbxLanguages->addItem(entry.Text, entry.Code);
+    const QString stored = globals().Reg()->getSettingKeyDef(kSettings, kLanguage, globals().LangStr());
+    ui->cbxLanguages->setCurrentIndex(ui->cbxLanguages->findData(static_cast<int>(TLocaleFuncs::LanguageCode(stored))));
+    fillTextKeys();
+}
+
+void TfrmTextItemEditor::FormDestroy()
+{
+    // A composer that was never shown (no text manager) has chosen no language: the stored one stays.
+    if (!FShown || !ORGGlobal())
+        return;
+    TAppRegistry& reg = *ORGGlobal()->Reg();
+    reg.setSettingKey(kSettings, kLanguage, selectedLanguage());
+    reg.setFormKey(this);
+}
+
+QString TfrmTextItemEditor::selectedLanguage() const
+{
+    return textblockchoice::languageOfEntry(ui->cbxLanguages->currentText());
+}
+
+void TfrmTextItemEditor::fillTextKeys()
+{
+    ui->lsbxTextItems->clear();
+    if (!FTM)
+        return;
+    com::Variant keys;
+    com::OleCheck(FTM->getTextKeys(bstr(selectedLanguage()).get(), keys.put()));
+    QStringList texts;
+    for (const com::Variant& key : orgvariant::arrayElements(keys).value_or(std::vector<com::Variant>{}))
+        texts.append(QString::fromStdU16String(key.toU16()));
+    if (!texts.isEmpty())
+        ui->lsbxTextItems->addItems(textblockchoice::sortedTextKeys(texts));
+}
+
+void TfrmTextItemEditor::lsbxTextItemsClick()
+{
+    const QListWidgetItem* item = ui->lsbxTextItems->currentItem();
+    if (!item || !FTM)
+        return;
+    com::BStr block;
+    com::OleCheck(FTM->getTextBlock(bstr(item->text()).get(), bstr(selectedLanguage()).get(), block.put()));
+    ui->rchtxtPreview->setPlainText(QString::fromStdU16String(block.toU16()));
+}
+
+void TfrmTextItemEditor::doInsertTextItem()
+{
+    const QStringList lines = splitLines(ui->rchtxtPreview->toPlainText());
+    if (lines.isEmpty())
+        return;
+    QStringList result = splitLines(ui->rchtxtTextSum->toPlainText());
+    result += lines;
+    ui->rchtxtTextSum->setPlainText(result.join(u'\n'));
+}
+
+void TfrmTextItemEditor::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    if (moveFocusOnEnter(this, pEvent))
+        return;
+    TParentedForm::keyPressEvent(pEvent);
+}
+
+bool TfrmTextItemEditor::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == ui->rchtxtPreview->viewport() && pEvent->type() == QEvent::MouseButtonDblClick) {
+        runGuarded([this] { doInsertTextItem(); });
+        return true;
+    }
+    return TParentedForm::eventFilter(pWatched, pEvent);
+}
