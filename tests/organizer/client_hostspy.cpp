@@ -172,13 +172,28 @@ private:
     TSpyState& FState;
 };
 
-class TSpyBasket final : public com::NoDispatch<com::ComObject<TSpyBasket, _Basket>> {
+class TSpyBasket final : public com::NoDispatch<com::ComObject<TSpyBasket, Basket2, BasketConfig>> {
 public:
-    TSpyBasket(ComPtr<_Basket> pReal, TSpyState& pState) : FReal(std::move(pReal)), FState(pState) {}
+    TSpyBasket(ComPtr<_Basket> pReal, TSpyState& pState)
+        : FReal(std::move(pReal)), FReal2(FReal.try_query<Basket2>()), FConfig(FReal.try_query<BasketConfig>()),
+          FState(pState)
+    {
+    }
 
     SPY_FORWARD(get_ItemCount, (LONG * c), (c))
     SPY_FORWARD(get_IsModified, (VARIANT_BOOL * v), (v))
     SPY_FORWARD(get_ItemKeys, (VARIANT * k), (k))
+
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if ((IsEqualGUID(riid, com::iidOf<Basket2>()) && (FState.refuseBasket2 || !FReal2))
+            || (IsEqualGUID(riid, com::iidOf<BasketConfig>()) && !FConfig)) {
+            if (object)
+                *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        return NoDispatch::QueryInterface(riid, object);
+    }
 
     HRESULT Calculation(VARIANT_BOOL copy, BasketCalculation** calculation) override
     {
@@ -199,8 +214,16 @@ public:
         return handOut(real, item);
     }
 
+    // The currency list and the basket's configuration as the host has them (Basket2 may be refused above).
+    HRESULT get_CurrencyList(CurrencyList** list) override { return FReal2->get_CurrencyList(list); }
+    HRESULT get_Currency(BSTR* code) override { return FConfig->get_Currency(code); }
+    HRESULT put_Currency(BSTR code) override { return FConfig->put_Currency(code); }
+    HRESULT get_VAT(VARIANT* value) override { return FConfig->get_VAT(value); }
+
 private:
     ComPtr<_Basket> FReal;
+    ComPtr<Basket2> FReal2;
+    ComPtr<BasketConfig> FConfig;
     TSpyState& FState;
 };
 

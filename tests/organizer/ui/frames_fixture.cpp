@@ -1,0 +1,103 @@
+#include "tests/organizer/ui/frames_fixture.h"
+
+#include "foundation/AppEvent.h"
+#include "organizer/framework/cPluginBskManager.h"
+#include "organizer/framework/cVANTBasketDOM.h"
+#include "platform/com/combase.h"
+#include "platform/sys/process.h"
+#include "tests/support/ProgramRun.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace frametest {
+
+void FramesTest::SetUp()
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    FComInitialized = true;
+    // The INI files are read from an empty init folder: every setting takes its default.
+    platform::sys::setProcessCommandLine("vanthost -init_path \"" + dir.path().string() + "/\"");
+    host = std::make_unique<orgtest::THostSession>();
+    globals = std::make_unique<TORGGlobalUnit>();
+    FBus = std::make_unique<TAppEvents>();
+    FBus->setOnMessage([this](TAppEvents*, TAppMessage& pMsg) {
+        FBusMessages.push_back(pMsg.ID);
+        return true;
+    });
+    attach();
+}
+
+void FramesTest::TearDown()
+{
+    dialog.reset();
+    FBus.reset();
+    if (globals)
+        detach();
+    globals.reset();
+    host.reset();
+    platform::sys::setProcessCommandLine(std::nullopt);
+    if (FComInitialized) {
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+    }
+}
+
+void FramesTest::attach(XQBServer::XQSApplication* pApp)
+{
+    const com::ComPtr<XQBServer::XQSApplication> app = pApp ? com::ComPtr<XQBServer::XQSApplication>(pApp)
+                                                             : host->comHost.application();
+    global().BskMan()->destroyBasket();
+    ASSERT_TRUE(global().BskMan()->initBasket(app.get()));
+    global().BskDOM()->setBasket(app.get());
+}
+
+void FramesTest::detach()
+{
+    global().BskMan()->destroyBasket();
+    global().BskDOM()->setBasket(nullptr);
+}
+
+QDialog& FramesTest::hostDialog(QWidget* pFrame)
+{
+    dialog = std::make_unique<QDialog>();
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->addWidget(pFrame);
+    dialog->resize(pFrame->sizeHint().expandedTo(QSize(600, 200)));
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    return *dialog;
+}
+
+int FramesTest::editedCount() const
+{
+    int n = 0;
+    for (std::uint32_t id : FBusMessages)
+        n += id == 300 ? 1 : 0;
+    return n;
+}
+
+QStringList FramesTest::boxTexts() const
+{
+    QStringList texts;
+    for (const TMsgDlgRec& request : boxes.requests())
+        texts.append(request.Text);
+    return texts;
+}
+
+bool FramesTest::registerModule(const QString& pModule)
+{
+    return testenv::runProgram(QStringLiteral(BIN_DIR "/vendrak"), {pModule}, {}, 60000).exitCode == 0;
+}
+
+bool waitFor(const std::function<bool()>& pDone, int pTimeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!pDone() && elapsed.elapsed() < pTimeoutMs)
+        QTest::qWait(10);
+    return pDone();
+}
+
+} // namespace frametest
