@@ -8,6 +8,9 @@
 #include "tests/support/ProgramRun.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -89,6 +92,35 @@ QStringList FramesTest::boxTexts() const
 bool FramesTest::registerModule(const QString& pModule)
 {
     return testenv::runProgram(QStringLiteral(BIN_DIR "/vendrak"), {pModule}, {}, 60000).exitCode == 0;
+}
+
+FileDialogDriver::FileDialogDriver(QString pFile) : FFile(std::move(pFile))
+{
+    FTimer.setInterval(10);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (dialog != FLast) {
+            FLast = dialog;
+            ++FCount;
+            if (FFile.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+        }
+        // As the user types it: the dialog's selectFile leaves a focused name field alone while the folder loads.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(FFile);
+        else
+            dialog->selectFile(FFile);
+        const QStringList selected = dialog->selectedFiles();
+        if (selected.size() != 1 || !QFileInfo(selected.front()).fileName().startsWith(QFileInfo(FFile).fileName()))
+            return; // confirmed on a later tick, once the dialog reads it
+        FConfirmed = selected;
+        dialog->QDialog::accept();
+    });
+    FTimer.start();
 }
 
 bool waitFor(const std::function<bool()>& pDone, int pTimeoutMs)

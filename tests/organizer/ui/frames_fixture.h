@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -95,6 +96,24 @@ private:
     std::function<void(T&)> FSteps;
     QTimer FTimer;
     bool FRan = false;
+};
+
+// While in scope: every modal file dialog that opens is cancelled (empty file) or confirmed with pFile, the way a
+// user's typing the name and confirming would end it but without the dialog's own checks, so a name that cannot
+// be read or written reaches the caller. The name is confirmed once the dialog gives it as its selection.
+class FileDialogDriver {
+public:
+    explicit FileDialogDriver(QString pFile = QString());
+    int count() const { return FCount; }
+    // The selection the last dialog was confirmed with.
+    const QStringList& confirmed() const { return FConfirmed; }
+
+private:
+    QString FFile;
+    QTimer FTimer;
+    QPointer<QDialog> FLast;
+    int FCount = 0;
+    QStringList FConfirmed;
 };
 
 // Processes the event loop until pDone holds or the timeout passes; the final state of pDone.
