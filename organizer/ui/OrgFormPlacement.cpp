@@ -19,7 +19,9 @@ bool applyStoredPlacement(TAppRegistry& pReg, QWidget* pForm)
     if (key.State == wsMaximized) {
         QScreen* screen = pForm->screen() ? pForm->screen() : QGuiApplication::primaryScreen();
         const QSize size = screen ? screen->geometry().size() : pForm->size();
-        pForm->setGeometry(0, 0, size.width(), size.height());
+        // The window's frame at the screen's corner.
+        pForm->move(0, 0);
+        pForm->resize(size);
         return true;
     }
     pForm->setWindowState(key.State == wsMinimized ? Qt::WindowMinimized : Qt::WindowNoState);

@@ -3,6 +3,7 @@
 
 #include "tests/organizer/ui/frames_fixture.h"
 
+#include "foundation/AppRegistry.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/framework/cVANTBasketDOM.h"
 #include "organizer/ui/frameTextChooser.h"
@@ -209,6 +210,7 @@ TEST_F(TextChooser, WithoutTextManagerNoComposerOpens)
     fakecm::TFakeContactManager fake(dir);
     ASSERT_TRUE(registerModule(fakecm::kModule));
     global().Rolvane()->setDatabase(QStringLiteral("/data/contacts.sqb"));
+    global().Reg()->setSettingKey(QStringLiteral("TextItemChooser"), QStringLiteral("Language"), QStringLiteral("fr"));
     frame->editor()->setPlainText(QStringLiteral("kept"));
     clearBus();
 
@@ -222,6 +224,9 @@ TEST_F(TextChooser, WithoutTextManagerNoComposerOpens)
     EXPECT_TRUE(fake.calls().join(u'|').endsWith(QStringLiteral("selectActiveDB(/data/contacts.sqb)|getTextManager")))
         << fake.calls().join(u'|').toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(global().Reg()->getSettingKey(QStringLiteral("TextItemChooser"), QStringLiteral("Language")),
+              QStringLiteral("fr"))
+        << "a composer that never opened keeps the language last used";
 }
 
 } // namespace
