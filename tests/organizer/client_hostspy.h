@@ -3,9 +3,10 @@
 // controller tests: it passes every call on to the real host objects and, where a test asks for it, answers what a
 // real host may answer but the stand-in never does (a selection that is VT_EMPTY, no array, an array of texts or
 // of two dimensions; a selected id without view item; a view item without data object; a basket calculation
-// without header calculation; a header-calculation call that fails; a basket without currency list, no Basket2). It also records the variant type of every
-// discount value the plug-in writes, which the host's own call log shows only as text. The application and the
-// basket module hand out the real objects' connection points, so a plug-in can be initialised on the spy.
+// without header calculation; a header-calculation call that fails; a basket without currency list, no Basket2).
+// It also records the variant type of every discount value the plug-in writes, which the host's own call log shows
+// only as text. The application and the basket module hand out the real objects' connection points, so a plug-in
+// can be initialised on the spy.
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"

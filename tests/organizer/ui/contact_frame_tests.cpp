@@ -379,8 +379,8 @@ TEST_F(ContactFrame, WithoutHostNothingLoadsOrStores)
     EXPECT_EQ(project().settings.address.lastName, QString());
 }
 
-// The real contact manager, whose search window is built elsewhere: "..." ends as a cancelled search, and once that
-// window exists the answerer cancels it the same way.
+// The real contact manager: "..." opens its search window, which the answerer cancels as a user would; the
+// search ends picking nothing.
 class RealContactManagerFrame : public FramesTest {
 protected:
     void SetUp() override
@@ -399,7 +399,7 @@ TEST_F(RealContactManagerFrame, ChoosingEndsAsACancelledSearch)
 {
     auto* frame = new TfrmContact;
     hostDialog(frame);
-    host::app::DialogAnswerer answerer({}); // any window the contact manager opens from now on is cancelled
+    host::app::DialogAnswerer answerer({}); // every window opened from now on is cancelled
     EXPECT_EQ(boxes.count(), 0) << boxTexts().join(u'|').toStdString();
     frame->loadPrjSettings();
     TBaseContactItem& account = *global().Rolvane()->getContact(ContactKeys::account);
@@ -414,6 +414,9 @@ TEST_F(RealContactManagerFrame, ChoosingEndsAsACancelledSearch)
     EXPECT_EQ(editedCount(), 0);
     EXPECT_EQ(boxes.count(), 0) << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(global().Rolvane()->hasRolvane()) << "the contact manager was asked";
+    // Its search window opened once and was cancelled.
+    ASSERT_EQ(answerer.records().size(), 1u);
+    EXPECT_EQ(answerer.records().front().answer, QString());
     global().Rolvane()->releaseRolvane();
 }
 
