@@ -16,10 +16,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -174,21 +178,17 @@ void TfrmContact::loadContact(int pIdx)
     const int idx = resolveIndex(pIdx);
     const TBaseContactItem* item = tabContact(idx);
     FNotEditing = true;
-    try {
-        frmAddress->clear();
-        if (item) {
-            cbxDiffContact->setChecked(item->DeviantContact() || idx == 0);
-            const TBaseContactItem* shown = item->DeviantContact() ? item : tabContact(0);
-            if (shown)
-                frmAddress->showContact(*shown);
-        }
-    } catch (...) {
+    const auto loaded = qScopeGuard([this] {
         FNotEditing = false;
         updateEditState();
-        throw;
-    }
-    FNotEditing = false;
-    updateEditState();
+    });
+    frmAddress->clear();
+    if (!item)
+        return;
+    cbxDiffContact->setChecked(item->DeviantContact() || idx == 0);
+    const TBaseContactItem* shown = item->DeviantContact() ? item : tabContact(0);
+    if (shown)
+        frmAddress->showContact(*shown);
 }
 
 void TfrmContact::updateEditState()

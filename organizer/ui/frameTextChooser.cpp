@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QStyle>
 
 #include <memory>
@@ -43,18 +44,6 @@ QString askTextFile(QWidget* pParent, QFileDialog::AcceptMode pMode)
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.front();
 }
-
-// Sets a flag for a scope, back to false at its end also when filling fails.
-class TFilling {
-public:
-    explicit TFilling(bool& pFlag) : FFlag(pFlag) { FFlag = true; }
-    ~TFilling() { FFlag = false; }
-    TFilling(const TFilling&) = delete;
-    TFilling& operator=(const TFilling&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 } // namespace
 
@@ -106,7 +95,8 @@ void TfrmTextChooser::loadText()
     const std::optional<QString> text = projecttext::loadText(globals(), FKeys);
     if (!text)
         return;
-    TFilling filling(FLoading);
+    FLoading = true;
+    const auto loaded = qScopeGuard([this] { FLoading = false; });
     ui->rchtxtText->setPlainText(*text);
 }
 

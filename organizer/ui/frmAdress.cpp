@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -30,18 +31,6 @@ const TAddressField kFields[] = {
     {&Ui::TfrmAddress::edtMobile, &K::mobile},
 };
 
-// Sets a flag for a scope, back to false at its end also when filling fails.
-class TFilling {
-public:
-    explicit TFilling(bool& pFlag) : FFlag(pFlag) { FFlag = true; }
-    ~TFilling() { FFlag = false; }
-    TFilling(const TFilling&) = delete;
-    TFilling& operator=(const TFilling&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 } // namespace
 
 TfrmAddress::TfrmAddress(QWidget* pOwner) : QWidget(pOwner), ui(std::make_unique<Ui::TfrmAddress>())
@@ -58,12 +47,11 @@ TfrmAddress::~TfrmAddress() = default;
 
 void TfrmAddress::showContact(const TBaseContactItem& pItem)
 {
-    {
-        TFilling filling(FNotEditing);
-        for (const TAddressField& field : kFields)
-            (ui.get()->*field.Edit)->setText(pItem.getData(*field.Key));
-        ui->mmMemo->setPlainText(pItem.getData(K::description));
-    }
+    FNotEditing = true;
+    const auto filled = qScopeGuard([this] { FNotEditing = false; });
+    for (const TAddressField& field : kFields)
+        (ui.get()->*field.Edit)->setText(pItem.getData(*field.Key));
+    ui->mmMemo->setPlainText(pItem.getData(K::description));
 }
 
 void TfrmAddress::saveToContact(TBaseContactItem& pItem) const
@@ -75,7 +63,8 @@ void TfrmAddress::saveToContact(TBaseContactItem& pItem) const
 
 void TfrmAddress::clear()
 {
-    TFilling filling(FNotEditing);
+    FNotEditing = true;
+    const auto filled = qScopeGuard([this] { FNotEditing = false; });
     for (const TAddressField& field : kFields)
         (ui.get()->*field.Edit)->clear();
     ui->mmMemo->clear();
