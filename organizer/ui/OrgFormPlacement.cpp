@@ -3,7 +3,6 @@
 #include "foundation/AppRegistry.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,7 +32,8 @@ bool moveFocusOnEnter(QWidget* pForm, QKeyEvent* pEvent)
 {
     if (pEvent->key() != Qt::Key_Return && pEvent->key() != Qt::Key_Enter)
         return false;
-    QWidget* focus = QApplication::focusWidget();
+    // The form's own focus widget: the key came from it, whether or not the form is the active window yet.
+    QWidget* focus = pForm->focusWidget();
     if (!focus || !pForm->isAncestorOf(focus))
         return false;
     const bool singleLine = qobject_cast<QLineEdit*>(focus) || qobject_cast<QComboBox*>(focus)

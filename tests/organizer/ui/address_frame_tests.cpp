@@ -140,7 +140,7 @@ TEST_F(AddressFrame, EditsAreAnnouncedOnlyWhenAllowedAndNotWhileFilling)
     control("mmMemo")->setFocus();
     QTest::keyClick(control("mmMemo"), Qt::Key_Tab);
     EXPECT_EQ(static_cast<QPlainTextEdit*>(control("mmMemo"))->toPlainText(), QStringLiteral("\t"));
-    EXPECT_TRUE(control("mmMemo")->hasFocus());
+    EXPECT_EQ(dialog->focusWidget(), control("mmMemo"));
 }
 
 } // namespace

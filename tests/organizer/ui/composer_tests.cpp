@@ -173,7 +173,7 @@ TEST_F(Composer, ComposesFromTextBlocksAndRemembersTheLanguage)
         auto& box = part<QComboBox>(form, "cbxLanguages");
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_Return);
-        EXPECT_TRUE(part<QListWidget>(form, "lsbxTextItems").hasFocus());
+        EXPECT_EQ(form.focusWidget(), &part<QListWidget>(form, "lsbxTextItems"));
         EXPECT_TRUE(form.isVisible());
         clickKey(form, QStringLiteral("Gruss"), true);
         QTest::keyClick(&form, Qt::Key_Escape);

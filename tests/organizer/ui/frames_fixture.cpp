@@ -69,7 +69,10 @@ QDialog& FramesTest::hostDialog(QWidget* pFrame)
     layout->addWidget(pFrame);
     dialog->resize(pFrame->sizeHint().expandedTo(QSize(600, 200)));
     dialog->show();
+    dialog->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // Best effort: the tests do not depend on the window being active, key and mouse events go to the widgets.
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(dialog.get(), 1000);
     return *dialog;
 }
 
