@@ -55,7 +55,6 @@ TfrmContact::TfrmContact(QWidget* pOwner)
     frmAddress->setObjectName(QStringLiteral("frmAddress"));
     acSwitchDeviantData->setObjectName(QStringLiteral("acSwitchDeviantData"));
     acSwitchDeviantData->setText(QStringLiteral("Deviant contact data"));
-    acSwitchDeviantData->setCheckable(true);
     acChooseContact->setObjectName(QStringLiteral("acChooseContact"));
     acChooseContact->setText(QStringLiteral("Choose contact"));
     addAction(acSwitchDeviantData);
@@ -68,8 +67,9 @@ TfrmContact::TfrmContact(QWidget* pOwner)
     layout->addWidget(cbxDiffContact);
     layout->addWidget(frmAddress, 1);
 
-    // The box mirrors the action; only a user's click runs the switch (setChecked emits no clicked).
-    connect(cbxDiffContact, &QCheckBox::toggled, acSwitchDeviantData, &QAction::setChecked);
+    // The box runs the action on a user's click only (setChecked emits no clicked) and follows its enabled state.
+    connect(acSwitchDeviantData, &QAction::changed, cbxDiffContact,
+            [this] { cbxDiffContact->setEnabled(acSwitchDeviantData->isEnabled()); });
     connect(cbxDiffContact, &QCheckBox::toggled, this, guardedSlot([this](bool) { doContactChanged(); }));
     connect(cbxDiffContact, &QCheckBox::clicked, this, guardedSlot([this](bool) {
                 if (acSwitchDeviantData->isEnabled())
