@@ -115,7 +115,7 @@ private:
 
 QString openErrorText(const QString& pFileName, int pErrno)
 {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(pFileName, QString::fromLocal8Bit(std::strerror(pErrno)));
+    return fileOpenErrorText(pFileName, QString::fromLocal8Bit(std::strerror(pErrno)));
 }
 
 // The whole file, read while writers are shut out.

@@ -33,6 +33,11 @@ QString withSlash(const QString& pPath)
 
 } // namespace
 
+QString fileOpenErrorText(const QString& pFileName, const QString& pReason)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(pFileName, pReason);
+}
+
 QString normalizePath(const QString& pPath, bool pExpandEnv)
 {
     QString path = pPath.trimmed();

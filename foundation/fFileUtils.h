@@ -22,6 +22,9 @@ class EFOpenError : public EFileStreamError {
 public:
     using EFileStreamError::EFileStreamError;
 };
+// The message of EFOpenError: "Cannot open file "<name>". <reason>".
+QString fileOpenErrorText(const QString& pFileName, const QString& pReason);
+
 class EDirectoryNotFound : public std::runtime_error {
 public:
     explicit EDirectoryNotFound(const QString& pMessage) : std::runtime_error(pMessage.toStdString()) {}

@@ -1,4 +1,5 @@
-// The contact manager's runtime units: locale number texts and format settings, the Yes/No/Cancel question.
+// The contact manager's runtime units: locale number texts and format settings, the plain message box and the
+// Yes/No/Cancel question.
 
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/fRTL22Migrate.h"
@@ -7,6 +8,7 @@
 #include "foundation/ModuleProfile.h"
 #include "foundation/fDialogs.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/ScopedDefaultLocale.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -30,15 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ScopedDefaultLocale {
-public:
-    explicit ScopedDefaultLocale(const QLocale& pLocale) { QLocale::setDefault(pLocale); }
-    ~ScopedDefaultLocale() { QLocale::setDefault(FOld); }
-
-private:
-    QLocale FOld;
-};
-
+using testenv::ScopedDefaultLocale;
 using testenv::whenModalShown;
 
 TEST(LocaleNumbers, FloatToLocaleStr)
@@ -157,6 +151,42 @@ TEST(YesNoCancel, BoxIsShownWhenNoListenerAnswers)
 
     whenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     EXPECT_EQ(askYesNoCancel(u"Weiter?"_s), IDCANCEL);
+}
+
+// The plain message box of the windows: the application title as caption, an OK button and no icon.
+TEST(PlainMessage, ListenerSeesItThenTheScreenShowsIt)
+{
+    setModuleAppTitle(u"Kontakte"_s);
+    {
+        BoxAnswerer answerer(IDOK);
+        showMessage(u"Person is missing its name."_s);
+        EXPECT_EQ(answerer.calls, 1);
+        EXPECT_EQ(answerer.seen.Text, u"Person is missing its name.");
+        EXPECT_EQ(answerer.seen.Caption, u"Kontakte");
+        EXPECT_EQ(answerer.seen.Flags, MB_OK);
+    }
+
+    BoxAnswerer bystander(IDCANCEL, false);
+    QString title, text;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    whenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            buttons.append(b->text().remove(u'&'));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    showMessage(u"Address 1 is missing a name."_s);
+    EXPECT_EQ(bystander.calls, 1);
+    EXPECT_EQ(title, u"Kontakte");
+    EXPECT_EQ(text, u"Address 1 is missing a name.");
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons, QStringList{u"OK"_s});
+    setModuleAppTitle(QString());
 }
 
 } // namespace
