@@ -12,8 +12,8 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace rvln {
 
@@ -22,8 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A set of enumeration members by ordinal, in the smallest integer that holds them (the stored width matters to
-// nobody here, but the records keep the declared one byte and 16 bits).
+// A set of enumeration members, one bit per ordinal, in the width the records declare (one byte for address
+// types, 16 bits for phone types).
 template <typename Enum, typename Bits>
 class TmsSet {
 public:

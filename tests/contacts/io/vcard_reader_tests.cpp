@@ -3,6 +3,7 @@
 
 #include "contacts/io/Msvcard.h"
 #include "foundation/fFileUtils.h"
+#include "tests/contacts/io/VCardTexts.h"
 #include "tests/support/TestEnv.h"
 
 #include <QBuffer>
@@ -11,8 +12,6 @@
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace rvln;
 using namespace Qt::StringLiterals;
@@ -44,30 +43,6 @@ bool validUtf8(const QByteArray& pBytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(pBytes); // the decoding runs when the result becomes a QString
     return !decoder.hasError();
-}
-
-// Every text of the card, for checks that hold for all of them.
-void forEachText(const TmsVCard& pCard, const std::function<void(const QByteArray&)>& pCheck)
-{
-    const TmsNameRec& name = pCard.Identification().Name;
-    for (const QByteArray* text : {&name.FamilyName, &name.GivenName, &name.AdditionalNames, &name.Prefix,
-             &name.Suffix, &pCard.Identification().FormattedName})
-        pCheck(*text);
-    for (const TmsAddressRec* a : {&pCard.DeliveryInfo().Address1, &pCard.DeliveryInfo().Address2})
-        for (const QByteArray* text :
-            {&a->POAddress, &a->ExtendedAddress, &a->Street, &a->Locality, &a->Region, &a->PostalCode, &a->Country})
-            pCheck(*text);
-    const TmsTelecomInfo& telecom = pCard.TelecomInfo();
-    for (const QByteArray* text : {&telecom.Phone1.Number, &telecom.Phone2.Number, &telecom.Phone3.Number,
-             &telecom.Email1.Address, &telecom.Email2.Address})
-        pCheck(*text);
-    const TmsBusinessInfo& business = pCard.BusinessInfo();
-    for (const QByteArray* text : {&business.Title, &business.Role, &business.Company.Name, &business.Company.AUnit})
-        pCheck(*text);
-    for (const QByteArray& line : pCard.ExplanatoryInfo().Comment)
-        pCheck(line);
-    pCheck(pCard.ExplanatoryInfo().URL1);
-    pCheck(pCard.ExplanatoryInfo().URL2);
 }
 
 // ---- the property parser ---------------------------------------------------------------------------------------
@@ -555,7 +530,7 @@ TEST_F(KContactsFiles, EveryFileReadsWithinTheLimits)
     for (const QString& name : names) {
         TmsVCard card;
         ASSERT_NO_THROW(card.ReadFromFile(FDir.filePath(name))) << name.toStdString();
-        forEachText(card, [&](const QByteArray& pText) {
+        testenv::forEachVCardText(card, [&](const QByteArray& pText) {
             EXPECT_LE(pText.size(), msMaxPropertyPart) << name.toStdString();
         });
     }

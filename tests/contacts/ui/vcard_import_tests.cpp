@@ -5,6 +5,9 @@
 #include "foundation/ModuleProfile.h"
 #include "foundation/fDialogs.h"
 #include "foundation/fFileUtils.h"
+#include "foundation/GetTextEngine.h"
+#include "foundation/qzvGetText.h"
+#include "foundation/qzvGetTextEx.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/TestEnv.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -267,6 +271,41 @@ TEST_F(ImportDialog, TextsOfWindowsFilesAreDecoded)
     EXPECT_EQ(text("edtPForename"), u"Jürg");
     EXPECT_EQ(text("edtA1Street"), u"Straße 1");
     EXPECT_EQ(text("edtA1City"), u"Zürich");
+}
+
+// In German, from the shipped catalogue: the form is translated when it is first shown, the checks' messages when
+// they are shown.
+TEST(ImportDialogTranslated, GermanTextsAndMessages)
+{
+    TGetTextEngine::instance().setLocaleFolder(QStringLiteral(BIN_DIR "/locale"));
+    setTextDomain(QStringLiteral("rolvane"));
+    useLanguage(QStringLiteral("de"));
+    TQZVGetTextInstance::Init(true);
+    {
+        TRvln_ImportForm form;
+        form.setImportMode(vimPerson);
+        form.loadVCard(QStringLiteral(VCARD_FIXTURES "/full-2_1.vcf"));
+        testenv::MsgBoxAnswer boxes;
+        testenv::whenModalShown([&](QWidget*) {
+            EXPECT_EQ(form.windowTitle(), u"VCard importieren");
+            EXPECT_EQ(form.findChild<QCheckBox*>(u"cbAddPerson"_s)->text(), u"Person hinzufügen");
+            EXPECT_EQ(form.findChild<QCheckBox*>(u"cbAddAddress2"_s)->text(), u"Adresse 2 hinzufügen");
+            EXPECT_EQ(form.findChild<QLabel*>(u"lblA1ZIP"_s)->text(), u"PLZ");
+            EXPECT_EQ(form.findChild<QPushButton*>(u"btnCancel"_s)->text(), u"Abbrechen");
+            form.findChild<QLineEdit*>(u"edtPName"_s)->clear();
+            QTest::mouseClick(form.findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+            QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+            form.grab().save(QStringLiteral(SCREENSHOT_DIR "/vcard-import-de.png"));
+            QTest::mouseClick(form.findChild<QPushButton*>(u"btnCancel"_s), Qt::LeftButton);
+        });
+        EXPECT_EQ(form.exec(), QDialog::Rejected);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().Text, u"Bei der Person fehlt der Name.");
+    }
+    TQZVGetTextInstance::Init(false);
+    TGetTextEngine::instance().setLocaleFolder(QString());
+    useLanguage(QStringLiteral("en"));
+    setTextDomain(QStringLiteral("default"));
 }
 
 } // namespace
