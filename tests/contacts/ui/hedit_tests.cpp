@@ -7,11 +7,11 @@
 #include "foundation/fDialogs.h"
 #include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/ScopedDefaultLocale.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -82,12 +82,6 @@ public:
 };
 
 using Events = std::vector<std::string>;
-
-void screenshot(QWidget& pWidget, const char* pName)
-{
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    EXPECT_TRUE(pWidget.grab().save(QStringLiteral(SCREENSHOT_DIR "/") + QString::fromLatin1(pName)));
-}
 
 TEST(HEdit, Defaults)
 {
@@ -280,7 +274,7 @@ TEST(HEdit, NormalModeEnterAcceptsAndIsSwallowed)
 
     button->setFocus(); // accept-on-exit is off
     EXPECT_EQ(accepted.size(), 3u);
-    screenshot(dialog, "hedit-normal.png");
+    testenv::saveScreenshot(&dialog, u"hedit-normal"_s);
 }
 
 TEST(HEdit, SetValueRoundsClampsAndKeepsTheNumber)
@@ -533,7 +527,7 @@ TEST(HEdit, FrameWithoutThe3DLook)
     const QImage image = edit->grab().toImage();
     EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() / 2), QColor(255, 0, 0));
-    screenshot(*edit, "hedit-frame.png");
+    testenv::saveScreenshot(edit, u"hedit-frame"_s);
     edit->setCtl3D(true);
     EXPECT_NE(edit->grab().toImage().pixelColor(0, 0), QColor(255, 0, 0));
 }

@@ -10,11 +10,11 @@
 #include "foundation/qzvGetTextEx.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/MsgBoxAnswer.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -54,11 +54,6 @@ protected:
         FForm.show();
         FForm.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&FForm));
-    }
-    void screenshot(const char* pName)
-    {
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        EXPECT_TRUE(FForm.grab().save(QStringLiteral(SCREENSHOT_DIR "/") + QString::fromLatin1(pName)));
     }
     // Clicks a check box where the user would.
     void click(const char* pName)
@@ -102,7 +97,7 @@ TEST_F(ImportDialog, FullCardFillsTheFields)
     EXPECT_TRUE(box("cbAddAddress2")->isChecked());
     EXPECT_TRUE(box("cbAddPerson")->isChecked());
     EXPECT_TRUE(box("cbAddPerson")->isEnabled());
-    screenshot("vcard-import.png");
+    testenv::saveScreenshot(&FForm, u"vcard-import"_s);
 
     // What the caller reads after OK: the fields as the user left them.
     control<QLineEdit>("edtPJob")->setText(u"Director"_s);
@@ -220,7 +215,7 @@ TEST_F(ImportDialog, PersonImportDoesNotCheckAddressNames)
     testenv::whenModalShown([&](QWidget*) {
         EXPECT_TRUE(control<QLineEdit>("edtA1Name1")->isVisible());
         EXPECT_FALSE(control<QLineEdit>("edtA1Name1")->isEnabled());
-        screenshot("vcard-import-person.png");
+        testenv::saveScreenshot(&FForm, u"vcard-import-person"_s);
         control<QLineEdit>("edtA1Name1")->clear();
         control<QLineEdit>("edtA2Name1")->clear();
         QTest::mouseClick(control<QPushButton>("btnOK"), Qt::LeftButton);
@@ -294,8 +289,7 @@ TEST(ImportDialogTranslated, GermanTextsAndMessages)
             EXPECT_EQ(form.findChild<QPushButton*>(u"btnCancel"_s)->text(), u"Abbrechen");
             form.findChild<QLineEdit*>(u"edtPName"_s)->clear();
             QTest::mouseClick(form.findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
-            QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-            form.grab().save(QStringLiteral(SCREENSHOT_DIR "/vcard-import-de.png"));
+            testenv::saveScreenshot(&form, u"vcard-import-de"_s);
             QTest::mouseClick(form.findChild<QPushButton*>(u"btnCancel"_s), Qt::LeftButton);
         });
         EXPECT_EQ(form.exec(), QDialog::Rejected);
