@@ -336,6 +336,12 @@ QString SqliteStatement::text(int pColumn) const
     return bytes ? decodeDbText(bytes, size) : QString();
 }
 
+QByteArrayView SqliteStatement::textBytes(int pColumn) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, pColumn));
+    return bytes ? QByteArrayView(bytes, sqlite3_column_bytes(FStmt, pColumn)) : QByteArrayView();
+}
+
 qint64 SqliteStatement::int64(int pColumn) const
 {
     return sqlite3_column_int64(FStmt, pColumn);

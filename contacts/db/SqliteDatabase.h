@@ -7,6 +7,7 @@
 // Used by every unit of the contact manager that reads or writes a database file. Depends on QtCore and libsqlite3;
 // no Qt Widgets, nothing above this folder.
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -131,6 +132,8 @@ public:
     bool isNull(int pColumn) const;
     // The engine's text form of the value (numbers as the engine writes them), decoded as stored texts are.
     QString text(int pColumn) const;
+    // The same text form as the stored bytes, undecoded; valid until the next step or reset.
+    QByteArrayView textBytes(int pColumn) const;
     qint64 int64(int pColumn) const;
     double real(int pColumn) const;
     // Null, qint64, double, QByteArray or QString by the stored value's type.

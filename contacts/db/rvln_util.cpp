@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QUuid>
 
 #include <unistd.h>
 
@@ -101,6 +102,11 @@ void stampLastChange(SqliteDatabase* pDb)
     if (!pDb || !pDb->connected())
         return;
     writeIntSetting(*pDb, QString::fromLatin1(kKeyLastChange), lastChangeText(QDateTime::currentDateTime()));
+}
+
+QString newContactUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
 QString localComputerName()

@@ -35,6 +35,9 @@ QString trimBlanks(const QString& pText);
 // LastChange := now, when pDb is given and connected; otherwise nothing.
 void stampLastChange(SqliteDatabase* pDb);
 
+// A new globally unique id for Contacts.ContactUID: its 38-character braced text form, upper-case hex.
+QString newContactUID();
+
 // The computer's name as the system reports it, at most 15 characters.
 QString localComputerName();
 // ConnString with every "$COMPUTERNAME" (exact letters) replaced by localComputerName(); "-1" when missing.
