@@ -100,6 +100,21 @@ public:
     virtual bool execute(const TOpenFileRequest& pRequest, QString& pFileName) = 0;
 };
 
+struct TSaveFileRequest {
+    QString InitialDir; // empty: the dialog's own choice
+    QString Title;
+    QString Filter; // "description|pattern" pairs joined by "|"
+};
+
+// The file-save dialog, behind an interface like the open dialog. It never asks about replacing a file: the
+// callers ask that themselves, in their own words.
+class ISaveFileDialog {
+public:
+    virtual ~ISaveFileDialog() = default;
+    // True and the chosen name, as typed, when the user confirmed.
+    virtual bool execute(const TSaveFileRequest& pRequest, QString& pFileName) = 0;
+};
+
 // Asks for an existing database file; true and pPath := the file when a file with the extension ".sqb" (any
 // letter case) was chosen, otherwise false and pPath unchanged.
 bool chooseDatabaseFile(QString& pPath, IOpenFileDialog& pDialog);

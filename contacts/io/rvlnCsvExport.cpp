@@ -156,7 +156,7 @@ qint64 writeCsvExport(SqliteDatabase& pDb, const TCsvExportOptions& pOptions, co
     SqliteStatement query(pDb, csvExportQuery(pDb, pOptions));
     QSaveFile file(pPath);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
+        throw ECsvFileNotSaved(file.errorString().toStdString());
 
     constexpr qsizetype kChunk = 1 << 20;
     QByteArray buffer;

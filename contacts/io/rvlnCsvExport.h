@@ -11,7 +11,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace rvln {
+
+// No file can be written at the chosen name (the folder takes no new file, the file there cannot be replaced).
+class ECsvFileNotSaved : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TCsvExportOptions {
     bool FieldNames = false;
@@ -30,8 +38,9 @@ QString csvExportQuery(SqliteDatabase& pDb, const TCsvExportOptions& pOptions);
 // pName with pExtension appended unless its last characters, upper-cased, are the extension's (".CSV", ".SQB").
 QString withExtension(const QString& pName, const QString& pExtension);
 
-// Writes the export to pPath; returns the number of lines written (the header included). Throws SqliteError for
-// a database failure and std::runtime_error for a file failure; the file at pPath is then unchanged.
+// Writes the export to pPath; returns the number of lines written (the header included). Throws ECsvFileNotSaved
+// when nothing can be written there, SqliteError for a database failure and std::runtime_error for a failed
+// write; the file at pPath is unchanged in every case.
 qint64 writeCsvExport(SqliteDatabase& pDb, const TCsvExportOptions& pOptions, const QString& pPath);
 
 } // namespace rvln

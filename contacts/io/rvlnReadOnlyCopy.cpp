@@ -16,13 +16,6 @@ namespace rvln {
 
 namespace {
 
-bool isSourceFile(const SqliteDatabase& pSource, const QString& pTarget)
-{
-    const QString source = QFileInfo(pSource.path()).canonicalFilePath();
-    const QString target = QFileInfo(pTarget).canonicalFilePath(); // empty when there is no such file yet
-    return !source.isEmpty() && source == target;
-}
-
 // The whole database behind pSource's connection into pTarget's; false when the engine refused.
 bool backup(SqliteDatabase& pSource, SqliteDatabase& pTarget)
 {
@@ -36,9 +29,16 @@ bool backup(SqliteDatabase& pSource, SqliteDatabase& pTarget)
 
 } // namespace
 
+bool isOpenDatabaseFile(const SqliteDatabase& pSource, const QString& pPath)
+{
+    const QString source = QFileInfo(pSource.path()).canonicalFilePath();
+    const QString target = QFileInfo(pPath).canonicalFilePath(); // empty when there is no such file yet
+    return !source.isEmpty() && source == target;
+}
+
 TReadOnlyCopyResult makeReadOnlyCopy(SqliteDatabase& pSource, const QString& pTarget, bool pVacuum)
 {
-    if (isSourceFile(pSource, pTarget))
+    if (isOpenDatabaseFile(pSource, pTarget))
         return TReadOnlyCopyResult::SameAsSource;
 
     const QFileInfo target(pTarget);

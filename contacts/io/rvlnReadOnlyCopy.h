@@ -18,6 +18,9 @@ enum class TReadOnlyCopyResult {
     CannotSave,   // no file can be made in the target's folder, the copy failed or the target cannot be replaced
 };
 
+// Whether pPath names the file pSource is open on (also through a link or "..").
+bool isOpenDatabaseFile(const SqliteDatabase& pSource, const QString& pPath);
+
 // Throws SqliteError when marking or compacting the copy fails; the target is then unchanged and no temporary
 // file remains.
 TReadOnlyCopyResult makeReadOnlyCopy(SqliteDatabase& pSource, const QString& pTarget, bool pVacuum);

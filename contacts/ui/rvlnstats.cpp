@@ -1,0 +1,56 @@
+#include "contacts/ui/rvlnstats.h"
+
+#include "ui_rvlnstats.h"
+
+#include "contacts/ui/rvlnStatistics.h"
+#include "contacts/ui/rvlnUiMessages_p.h"
+
+namespace rvln {
+
+TRvln_Stats::TRvln_Stats(QWidget* pParent) : QDialog(pParent), ui(std::make_unique<Ui::TRvln_Stats>())
+{
+    ui->setupUi(this);
+    connect(ui->btnCopyStats, &QPushButton::clicked, this, &TRvln_Stats::btnCopyStatsClick);
+    connect(ui->btnBack, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TRvln_Stats::~TRvln_Stats() = default;
+
+void TRvln_Stats::execute(SqliteDatabase& pDb, QWidget* pParent)
+{
+    TRvln_Stats window(pParent);
+    window.setDatabase(&pDb);
+    window.exec();
+}
+
+void TRvln_Stats::setDatabase(SqliteDatabase* pDb)
+{
+    FDatabase = pDb;
+    updateStatistics();
+}
+
+void TRvln_Stats::updateStatistics()
+{
+    ui->memoStats->clear();
+    try {
+        ui->memoStats->setPlainText(statisticsReport(FDatabase).join(u'\n'));
+    } catch (const SqliteError& error) {
+        showPlainMessage(QStringLiteral("EDataBaseError (%1).").arg(error.message()));
+    }
+}
+
+QString TRvln_Stats::reportText() const
+{
+    return ui->memoStats->toPlainText();
+}
+
+void TRvln_Stats::btnCopyStatsClick()
+{
+    ui->memoStats->selectAll();
+    ui->memoStats->copy();
+    QTextCursor cursor = ui->memoStats->textCursor();
+    cursor.clearSelection();
+    ui->memoStats->setTextCursor(cursor);
+}
+
+} // namespace rvln
