@@ -211,23 +211,28 @@ void TTableModel::submitPending()
             sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(FTable) + QStringLiteral(" (") +
                   quoteIdentifiers(names) + QStringLiteral(") VALUES (") + markers.join(u',') + u')';
         }
-        SqliteStatement insert(*FDb, sql);
+        SqliteStatement insert(*FDb, sql + QStringLiteral(" RETURNING ") + FRowIdName);
         int parameter = 1;
         for (int column : columns)
             insert.bindValue(parameter++, FPendingValues[column]);
+        if (insert.next())
+            rowId = insert.int64(0);
         insert.run();
-        rowId = FDb->lastInsertRowId();
     } else if (!columns.isEmpty()) {
         QStringList assignments;
         for (int column : columns)
             assignments << quoteIdentifier(FFields[column]) + QStringLiteral(" = ?%1").arg(assignments.size() + 1);
         SqliteStatement update(*FDb, QStringLiteral("UPDATE ") + quoteIdentifier(FTable) + QStringLiteral(" SET ") +
                                          assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                                         FRowIdName + QStringLiteral(" = ?%1").arg(columns.size() + 1));
+                                         FRowIdName + QStringLiteral(" = ?%1 RETURNING ").arg(columns.size() + 1) +
+                                         FRowIdName);
         int parameter = 1;
         for (int column : columns)
             update.bindValue(parameter++, FPendingValues[column]);
         update.bindInt(parameter, rowId);
+        // An edited key column moves the row id with it.
+        if (update.next())
+            rowId = update.int64(0);
         update.run();
     }
     FPendingRow = -1;

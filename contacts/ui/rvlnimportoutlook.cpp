@@ -67,11 +67,17 @@ TRvln_ImportOutlook::TRvln_ImportOutlook(QWidget* pParent, IOutlookSource* pSour
     for (QCheckBox* box : {ui->cbIdentification, ui->cbAddresses, ui->cbPersons})
         connect(box, &QCheckBox::clicked, this, &TRvln_ImportOutlook::checkBoxClick);
     connect(grid->horizontalHeader(), &QHeaderView::sectionPressed, this, &TRvln_ImportOutlook::headerPressed);
+    // The header turns its arrow on every click by itself; the arrow shows the rows' sort state instead.
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TRvln_ImportOutlook::showSortArrow);
     connect(grid, &QTableWidget::cellClicked, this, &TRvln_ImportOutlook::cellClicked);
     connect(grid, &QTableWidget::cellChanged, this, &TRvln_ImportOutlook::cellEdited);
 }
 
-TRvln_ImportOutlook::~TRvln_ImportOutlook() = default;
+TRvln_ImportOutlook::~TRvln_ImportOutlook()
+{
+    // An editor still open commits while the base class hides the window, after the rows are gone.
+    disconnect(ui->sgOutlook, nullptr, this, nullptr);
+}
 
 bool TRvln_ImportOutlook::execute(SqliteDatabase& pDb, bool pReadOnly, QWidget* pParent)
 {
@@ -277,11 +283,16 @@ void TRvln_ImportOutlook::prepareGrid()
         for (int column = ocShortName; column < kOutlookColumnCount; ++column)
             grid->setItem(row, column, new QTableWidgetItem(FRows.cell(row, column)));
     }
-    grid->horizontalHeader()->setSortIndicator(FRows.sortColumn(),
-                                               FRows.sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showSortArrow();
     FFilling = false;
     updateMarks();
     updateColumnColours();
+}
+
+void TRvln_ImportOutlook::showSortArrow()
+{
+    ui->sgOutlook->horizontalHeader()->setSortIndicator(
+        FRows.sortColumn(), FRows.sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TRvln_ImportOutlook::updateMarks()

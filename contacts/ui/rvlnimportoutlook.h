@@ -56,6 +56,7 @@ private:
     void FormShow();
     // The grid shows the rows: header texts, marks, cells, the sort arrow, the colours of unchecked groups.
     void prepareGrid();
+    void showSortArrow();
     void updateMarks();
     void updateColumnColours();
     void headerPressed(int pColumn);

@@ -53,6 +53,9 @@ TRvln_Tables::TRvln_Tables(QWidget* pParent, IRandomSource* pRandom, TClock pClo
     grid->setModel(&FModel);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    // The row indicator: a narrow column that marks the row being edited ("I") or added ("*").
+    grid->verticalHeader()->setMinimumWidth(18);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     grid->installEventFilter(this);
@@ -66,7 +69,10 @@ TRvln_Tables::TRvln_Tables(QWidget* pParent, IRandomSource* pRandom, TClock pClo
 
 TRvln_Tables::~TRvln_Tables()
 {
+    // The grid outlives the model and this window's members: nothing it reports while going may reach them.
     disconnect(qApp, &QApplication::focusChanged, this, &TRvln_Tables::focusChanged);
+    disconnect(ui->dbGrid->selectionModel(), nullptr, this, nullptr);
+    ui->dbGrid->setModel(nullptr);
 }
 
 void TRvln_Tables::execute(SqliteDatabase& pDb, bool pReadOnly, QWidget* pParent)
@@ -180,8 +186,9 @@ bool TRvln_Tables::postPending()
         return true;
     } catch (const SqliteError& error) {
         showEngineError(error);
-        const QSignalBlocker block(ui->dbGrid->selectionModel());
+        FRestoring = true;
         ui->dbGrid->setCurrentIndex(FModel.index(row, std::max(ui->dbGrid->currentIndex().column(), 0)));
+        FRestoring = false;
         return false;
     }
 }
@@ -189,8 +196,14 @@ bool TRvln_Tables::postPending()
 void TRvln_Tables::currentRowChanged(const QModelIndex& pCurrent, const QModelIndex& pPrevious)
 {
     const int pending = FModel.pendingRow();
-    if (pending >= 0 && pPrevious.row() == pending && pCurrent.row() != pending)
+    if (!FRestoring && pending >= 0 && pPrevious.row() == pending && pCurrent.row() != pending)
         postPending();
+}
+
+bool TRvln_Tables::insideEditor() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus != ui->dbGrid && ui->dbGrid->isAncestorOf(focus);
 }
 
 bool TRvln_Tables::insideGrid(const QWidget* pWidget) const
@@ -235,8 +248,8 @@ void TRvln_Tables::deleteCurrentRow()
 
 bool TRvln_Tables::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    // Keys reach the grid itself only while no cell editor is open.
-    if (pWatched == ui->dbGrid && pEvent->type() == QEvent::KeyPress) {
+    // Keys of the grid itself, not those a cell editor passes up unused while it is open.
+    if (pWatched == ui->dbGrid && pEvent->type() == QEvent::KeyPress && !insideEditor()) {
         const auto* key = static_cast<QKeyEvent*>(pEvent);
         const bool lastRow = ui->dbGrid->currentIndex().row() == FModel.rowCount() - 1;
         switch (key->key()) {

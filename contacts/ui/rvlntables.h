@@ -55,6 +55,7 @@ private:
     void deleteCurrentRow();
     void showEngineError(const SqliteError& pError);
     bool insideGrid(const QWidget* pWidget) const;
+    bool insideEditor() const;
 
     std::unique_ptr<Ui::TRvln_Tables> ui;
     TTableModel FModel;
@@ -64,6 +65,7 @@ private:
     SqliteDatabase* FDatabase = nullptr;
     bool FReadOnly = false;
     bool FReporting = false; // a message about the grid is up: the focus it takes is not the user leaving
+    bool FRestoring = false; // the current row is being moved back to a row whose post failed
 };
 
 } // namespace rvln
