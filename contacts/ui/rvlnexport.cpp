@@ -6,7 +6,7 @@
 #include "contacts/io/rvlnFormat.h"
 #include "contacts/io/rvlnReadOnlyCopy.h"
 #include "contacts/ui/QtSaveFileDialog.h"
-#include "contacts/ui/rvlnUiMessages_p.h"
+#include "contacts/runtime/rvlnDialogs.h"
 #include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
@@ -83,7 +83,7 @@ void TRvln_Export::btnExportCSVClick()
         const IAutoCursor wait = autoWaitCursor();
         writeCsvExport(*FDatabase, options, fileName);
     } catch (const ECsvFileNotSaved&) {
-        showPlainMessage(translated("Unable to save file."));
+        showMessage(translated("Unable to save file."));
         reject();
         return;
     } catch (const SqliteError& error) {
@@ -92,11 +92,11 @@ void TRvln_Export::btnExportCSVClick()
         failure = QString::fromStdString(error.what());
     }
     if (!failure.isEmpty()) {
-        showPlainMessage(formatMessage(translated("An error occured during operation (%s)"), {failure}));
+        showMessage(formatMessage(translated("An error occured during operation (%s)"), {failure}));
         reject();
         return;
     }
-    showPlainMessage(translated("Database exported successfully."));
+    showMessage(translated("Database exported successfully."));
     accept();
 }
 
@@ -111,7 +111,7 @@ void TRvln_Export::btnExportReadOnlyClick()
     fileName = withExtension(fileName, QStringLiteral(".SQB"));
     // Replacing the open file would leave the manager working on a deleted one.
     if (isOpenDatabaseFile(*FDatabase, fileName)) {
-        showPlainMessage(translated("Unable to save file."));
+        showMessage(translated("Unable to save file."));
         return;
     }
     if (QFileInfo::exists(fileName) && !askOkCancel(translated("File already exists. Overwrite?")))
@@ -122,17 +122,17 @@ void TRvln_Export::btnExportReadOnlyClick()
         const IAutoCursor wait = autoWaitCursor();
         result = makeReadOnlyCopy(*FDatabase, fileName, ui->chkbxVacuum->isChecked());
     } catch (const SqliteError& error) {
-        showPlainMessage(QStringLiteral("EDataBaseError (%1).").arg(error.message()));
+        showMessage(QStringLiteral("EDataBaseError (%1).").arg(error.message()));
         return;
     }
     switch (result) {
     case TReadOnlyCopyResult::Copied:
-        showPlainMessage(translated("Database exported successfully."));
+        showMessage(translated("Database exported successfully."));
         accept();
         return;
     case TReadOnlyCopyResult::SameAsSource:
     case TReadOnlyCopyResult::CannotSave:
-        showPlainMessage(translated("Unable to save file."));
+        showMessage(translated("Unable to save file."));
         return;
     }
 }

@@ -6,7 +6,7 @@
 #include "contacts/io/ComOutlookSource.h"
 #include "contacts/io/rvlnFormat.h"
 #include "contacts/io/rvlnOutlookImport.h"
-#include "contacts/ui/rvlnUiMessages_p.h"
+#include "contacts/runtime/rvlnDialogs.h"
 #include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
@@ -224,16 +224,16 @@ void TRvln_ImportOutlook::btnWriteClick()
         pbarImport->hide();
 
         if (!outcome.Error.isEmpty())
-            showPlainMessage(formatMessage(translateText(QStringLiteral("An error occured during operation (%s)")),
+            showMessage(formatMessage(translateText(QStringLiteral("An error occured during operation (%s)")),
                                            {outcome.Error}));
         if (!outcome.Log.isEmpty()) {
             const QString path = outlookImportLogPath();
             try {
                 writeOutlookImportLog(path, outcome.Log);
-                showPlainMessage(formatMessage(
+                showMessage(formatMessage(
                     translateText(QStringLiteral("Some rows were not imported; they are listed in %s")), {path}));
             } catch (const std::exception& error) {
-                showPlainMessage(formatMessage(translateText(QStringLiteral("An error occured during operation (%s)")),
+                showMessage(formatMessage(translateText(QStringLiteral("An error occured during operation (%s)")),
                                                {QString::fromStdString(error.what())}));
             }
         }

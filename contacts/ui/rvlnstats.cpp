@@ -3,7 +3,7 @@
 #include "ui_rvlnstats.h"
 
 #include "contacts/ui/rvlnStatistics.h"
-#include "contacts/ui/rvlnUiMessages_p.h"
+#include "contacts/runtime/rvlnDialogs.h"
 
 namespace rvln {
 
@@ -35,7 +35,7 @@ void TRvln_Stats::updateStatistics()
     try {
         ui->memoStats->setPlainText(statisticsReport(FDatabase).join(u'\n'));
     } catch (const SqliteError& error) {
-        showPlainMessage(QStringLiteral("EDataBaseError (%1).").arg(error.message()));
+        showMessage(QStringLiteral("EDataBaseError (%1).").arg(error.message()));
     }
 }
 

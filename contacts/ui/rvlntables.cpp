@@ -3,7 +3,7 @@
 #include "ui_rvlntables.h"
 
 #include "contacts/db/rvln_util.h"
-#include "contacts/ui/rvlnUiMessages_p.h"
+#include "contacts/runtime/rvlnDialogs.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 
@@ -167,7 +167,7 @@ void TRvln_Tables::btnTestAddJunkClick()
 void TRvln_Tables::showEngineError(const SqliteError& pError)
 {
     FReporting = true;
-    showPlainMessage(pError.message());
+    showMessage(pError.message());
     FReporting = false;
 }
 
