@@ -2,7 +2,7 @@
 
 #include "ui_rvlnstats.h"
 
-#include "contacts/ui/rvlnStatistics.h"
+#include "contacts/data/rvlnStatistics.h"
 #include "contacts/runtime/rvlnDialogs.h"
 
 namespace rvln {

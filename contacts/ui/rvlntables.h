@@ -4,9 +4,9 @@
 // adds a row, Ctrl+Delete deletes one after the question, leaving the grid drops a pending edit), and the test-data
 // generator (rvlnJunkGenerator). A read-only database is only shown. User-interface unit.
 
+#include "contacts/data/rvlnJunkGenerator.h"
+#include "contacts/data/rvlnTableModel.h"
 #include "contacts/db/SqliteDatabase.h"
-#include "contacts/ui/rvlnJunkGenerator.h"
-#include "contacts/ui/rvlnTableModel.h"
 
 #include <QDialog>
 

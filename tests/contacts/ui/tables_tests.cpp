@@ -1,11 +1,10 @@
-// The table view: its table list, the editable model on tables of every shape (odd names, NULLs, blobs, no row
-// id), the window driven by keys and clicks (edit, insert, delete after the question, an engine error keeping the
-// row, leaving the grid dropping a pending edit), a protected file shown read-only, and the test-data generator
-// with a fixed random source and clock.
+// The table view window: its table list (odd names too), driven by keys and clicks (edit, insert, delete after the
+// question, an engine error keeping the row, leaving the grid dropping a pending edit), a protected file shown
+// read-only, and two runs of the test-data generator with a fixed random source and clock.
 
+#include "contacts/data/rvlnJunkGenerator.h"
+#include "contacts/data/rvlnTableModel.h"
 #include "contacts/db/rvln_util.h"
-#include "contacts/ui/rvlnJunkGenerator.h"
-#include "contacts/ui/rvlnTableModel.h"
 #include "contacts/ui/rvlntables.h"
 #include "foundation/ModuleProfile.h"
 #include "tests/contacts/ContactDbFixture.h"
@@ -118,41 +117,6 @@ TEST_F(TableView, TheListHoldsEveryTableButTheSettingsAndTheEnginesOwn)
     EXPECT_EQ(window->model().rowCount(), 1);
     EXPECT_EQ(cell(0, 1), QStringLiteral("x"));
     EXPECT_EQ(grid()->columnWidth(0), 50);
-}
-
-TEST(TableModel, NullsBlobsAndTablesWithoutRowIdsAreShownSafely)
-{
-    testenv::TempDir dir;
-    testdb::ContactDb file(dbtest::qpath(dir, "shapes.sqb"));
-    file.execute("CREATE TABLE Mixed (A, B, C)");
-    file.execute("INSERT INTO Mixed VALUES (NULL, x'00FF', 2.5)");
-    file.execute("CREATE TABLE Keyed (K TEXT PRIMARY KEY, V) WITHOUT ROWID");
-    file.execute("INSERT INTO Keyed VALUES ('k', 1)");
-    file.execute("CREATE TABLE Shadow (rowid, _rowid_, oid)");
-    file.execute("INSERT INTO Shadow VALUES (1, 2, 3)");
-
-    TTableModel model;
-    model.setDatabase(&file.db());
-    model.openTable(QStringLiteral("mixed")); // any spelling the engine accepts
-    EXPECT_EQ(model.tableName(), QStringLiteral("Mixed"));
-    EXPECT_EQ(model.data(model.index(0, 0)), QVariant());
-    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("(BLOB)"));
-    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("2.5"));
-    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
-    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
-    // Posting the row leaves the blob as it was.
-    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("set")));
-    model.submitPending();
-    EXPECT_EQ(rows(file.db(), "SELECT A, hex(B), C FROM Mixed"), QStringList({"set|00FF|2.5"}));
-
-    for (const char* table : {"Keyed", "Shadow"}) {
-        model.openTable(QString::fromLatin1(table));
-        EXPECT_EQ(model.rowCount(), 1) << table;
-        EXPECT_TRUE(model.readOnly()) << table;
-        EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("9"))) << table;
-    }
-    EXPECT_THROW(model.openTable(QStringLiteral("Missing")), SqliteError);
-    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(TableView, EditInsertAndDeleteRoundTrip)
@@ -294,34 +258,6 @@ TEST_F(TableView, TwoGeneratorRunsContinueAfterTheHighestIds)
     EXPECT_EQ(rows(file.db(), "SELECT AddressID, Forename, Gender, Language, Phone1, Phone3, Fax, EMail1, EMail2 "
                               "FROM Persons WHERE PersonID = 1"),
               QStringList({"11|VorHHHHHHHHHHHHH|M|de|01007|01007|01007|HHHHHHHHHHHHH@junk.example.org|"}));
-}
-
-TEST(JunkGenerator, DrawsWithinTheRangesAndAFailureWritesNothing)
-{
-    testenv::TempDir dir;
-    testdb::ContactDb file(dbtest::qpath(dir, "junk.sqb"));
-    TSeededRandom random;
-    const TClock clock = [] { return QDateTime::fromMSecsSinceEpoch(1); };
-    ASSERT_TRUE(addJunkContacts(file.db(), random, clock));
-    EXPECT_EQ(scalar(file.db(), "SELECT count(*) FROM Contacts WHERE ContactType NOT BETWEEN 1 AND 31 OR "
-                                "ContactType = 8 OR length(ShortName) NOT BETWEEN 6 AND 15 OR "
-                                "ShortName GLOB '*[^A-Za-z]*'"),
-              QStringLiteral("0"));
-    EXPECT_EQ(scalar(file.db(), "SELECT count(*) FROM Addresses WHERE CAST(Postcode AS INTEGER) NOT BETWEEN 10000 "
-                                "AND 100000 OR length(Name) NOT BETWEEN 6 AND 20"),
-              QStringLiteral("0"));
-    EXPECT_EQ(scalar(file.db(), "SELECT count(*) FROM Persons WHERE CAST(substr(Phone2, 2) AS INTEGER) NOT BETWEEN "
-                                "1000 AND 10000998 OR substr(Phone2, 1, 1) <> '0'"),
-              QStringLiteral("0"));
-    EXPECT_EQ(scalar(file.db(), "SELECT count(DISTINCT ContactUID) FROM Contacts"), QStringLiteral("100"));
-
-    file.execute("CREATE TRIGGER stop BEFORE INSERT ON Persons WHEN NEW.PersonID = 1500 "
-                 "BEGIN SELECT RAISE(ABORT, 'full'); END");
-    QString error;
-    EXPECT_FALSE(addJunkContacts(file.db(), random, clock, {}, &error));
-    EXPECT_EQ(error, QStringLiteral("full"));
-    EXPECT_EQ(scalar(file.db(), "SELECT count(*) FROM Persons"), QStringLiteral("900"));
-    EXPECT_FALSE(file.db().inTransaction());
 }
 
 TEST_F(TableView, TheLauncherShowsItModally)

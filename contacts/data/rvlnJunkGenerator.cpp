@@ -1,4 +1,4 @@
-#include "contacts/ui/rvlnJunkGenerator.h"
+#include "contacts/data/rvlnJunkGenerator.h"
 
 #include "contacts/db/rvln_util.h"
 

@@ -1,4 +1,4 @@
-#include "contacts/ui/rvlnStatistics.h"
+#include "contacts/data/rvlnStatistics.h"
 
 #include "contacts/db/rvlnSchema.h"
 #include "contacts/db/rvln_util.h"

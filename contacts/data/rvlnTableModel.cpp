@@ -1,4 +1,4 @@
-#include "contacts/ui/rvlnTableModel.h"
+#include "contacts/data/rvlnTableModel.h"
 
 #include <algorithm>
 #include <memory>

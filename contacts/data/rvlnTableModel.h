@@ -17,8 +17,6 @@
 namespace rvln {
 
 class TTableModel : public QAbstractTableModel {
-    Q_OBJECT
-
 public:
     explicit TTableModel(QObject* pParent = nullptr);
 
