@@ -11,10 +11,17 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace mailserver {
 
+// The application interface the import asks for; dual, so its object is reached by name.
 struct MailApplicationDual : IDispatch {};
 COM_INTERFACE(MailApplicationDual, IDispatch, "{00063001-0000-0000-C000-000000000046}");
+
+} // namespace mailserver
+
+namespace {
+
+using mailserver::MailApplicationDual;
 
 constexpr CLSID kApplicationClass = com::guidLiteral("{0006F03A-0000-0000-C000-000000000046}");
 constexpr GUID kLibrary = com::guidLiteral("{5C2D8B61-0E47-4F3A-9B1D-7A64C0E2F915}");
