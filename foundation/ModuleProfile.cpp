@@ -46,6 +46,12 @@ TModuleProfile TModuleProfile::contactManager()
     p.LogFoldsDuplicates = false;
     p.LogNamesMessage = true;
     p.LogAlwaysTypeName = true;
+    p.PrinterIndexReloadsDeviceMode = true;
+    p.PrinterSectionDeviceCaps = false;
+    p.PrinterSectionSourceHeading = false;
+    p.PrinterSectionHeadingColons = true;
+    p.PrinterMaxNames = 100;
+    p.PrinterMaxResolutions = 25;
     return p;
 }
 

@@ -39,6 +39,14 @@ struct TModuleProfile {
     bool LogNamesMessage = false;   // omtMessage is named "Message"
     bool LogAlwaysTypeName = false; // the plain form writes the type name and ": " even when it is empty
 
+    // Printer index and printer report.
+    bool PrinterIndexReloadsDeviceMode = false; // setPrinterIndex drops the device mode for the driver's defaults
+    bool PrinterSectionDeviceCaps = true;       // the "DeviceCaps" line
+    bool PrinterSectionSourceHeading = true;    // an empty line and "Paper Source" before the bins
+    bool PrinterSectionHeadingColons = false;   // "Paper Sizes:" and "Resolutions:"
+    int PrinterMaxNames = 0;                    // paper and source names read at most (0: all)
+    int PrinterMaxResolutions = 0;              // resolutions read at most (0: all)
+
     static TModuleProfile organizer();
     static TModuleProfile contactManager();
 };

@@ -2,6 +2,7 @@
 // The Windows base types that the platform stand-ins and their callers share. Sizes are Windows' own where a
 // stored format or a binary interface depends on them (DWORD and LONG are 32 bits even on LP64 Linux).
 
+#include <cstddef>
 #include <cstdint>
 
 using BYTE = std::uint8_t;
@@ -32,6 +33,13 @@ using ULONG_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using SIZE_T = std::size_t;
+using HANDLE = void*;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
 
 #ifndef TRUE
 #define TRUE 1

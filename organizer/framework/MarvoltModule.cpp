@@ -2,6 +2,7 @@
 // order (declaration order below; they are undone in reverse at unload). Compiled only into the module; the four
 // entry points come from the platform's server kit.
 
+#include "foundation/ComInit.h"
 #include "foundation/fDialogsUI.h"
 #include "organizer/framework/xqb_actions.h"
 #include "organizer/framework/xqb_baseaction.h"
@@ -41,7 +42,10 @@ private:
     com::ClassRegistration m_registration;
 };
 
-// First: the message-box screen, so the host-interface check below can show its box.
+// First: COM for the thread that loads the module, undone last at unload.
+TModuleComInit g_comInit;
+
+// Then the message-box screen, so the host-interface check below can show its box.
 struct MessageBoxScreen {
     MessageBoxScreen() { installMessageBoxScreen(); }
 } g_messageBoxScreen;

@@ -97,8 +97,6 @@ TEST_P(CropByFormat, ChannelsAreReadInTheFormatsOwnOrder)
 {
     if (GetParam().format == QImage::Format_Grayscale8)
         GTEST_SKIP() << "one channel";
-    if (GetParam().format == QImage::Format_Indexed8)
-        GTEST_SKIP() << "palette conversion";
     QImage image = inFormat(picture(20, 20, qRgb(255, 0, 0)), GetParam().format);
     EXPECT_FALSE(autoCropBitmap(image, makeColor(255, 0, 0), 0, true));
     EXPECT_TRUE(autoCropBitmap(image, makeColor(0, 0, 255), 0, true));
