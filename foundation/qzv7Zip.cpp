@@ -183,8 +183,8 @@ bool TQzvUnZip::extractItem(const QString& pName, QIODevice& pStream)
     TZipItem* item = find(pName);
     if (!item)
         return false;
-    if (item->Directory || item->Link)
-        return false;
+    if (item->Link)
+        return false; // a link's target is no content of the archive
     if (item->FileSize <= 0)
         return true;
     const qint64 start = pStream.pos();

@@ -223,12 +223,15 @@ qint64 TZipArchive::addBuffer(const QByteArray& pData, const QString& pName, int
 {
     if (!fileNameAccepted(pName))
         return -1;
-    // libzip frees the copy once the archive is written or dropped.
-    void* copy = std::malloc(static_cast<std::size_t>(qMax<qsizetype>(pData.size(), 1)));
-    if (!copy)
-        throw std::bad_alloc();
-    std::memcpy(copy, pData.constData(), static_cast<std::size_t>(pData.size()));
-    zip_source_t* source = zip_source_buffer(FArchive, copy, static_cast<zip_uint64_t>(pData.size()), 1);
+    // libzip frees the copy once the archive is written or dropped; an empty item needs no bytes at all.
+    void* copy = nullptr;
+    if (!pData.isEmpty()) {
+        copy = std::malloc(static_cast<std::size_t>(pData.size()));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, pData.constData(), static_cast<std::size_t>(pData.size()));
+    }
+    zip_source_t* source = zip_source_buffer(FArchive, copy, static_cast<zip_uint64_t>(pData.size()), copy ? 1 : 0);
     if (!source) {
         std::free(copy);
         fail(QStringLiteral("Cannot add \"%1\"").arg(pName));

@@ -36,6 +36,11 @@ struct Scratch {
         if (!f.open(QIODevice::WriteOnly) || f.write("sentinel") != 8)
             std::abort();
     }
+    ~Scratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(QFile::encodeName(root).toStdString(), ec);
+    }
 };
 
 Scratch& scratch()

@@ -16,9 +16,11 @@ void fillDevMode(const PrinterDescription& pPrinter, const DeviceSettings& pSett
 // pBase changed by the marked fields of pMode; a paper or source code the printer does not have keeps pBase's.
 DeviceSettings mergeDevMode(const PrinterDescription& pPrinter, const DeviceSettings& pBase, const DEVMODEW& pMode);
 
-// The page-setup dialog of Qt Print Support on the device mode (paper and orientation); true and pMode changed
-// when confirmed. False without a QApplication or off its thread.
-bool promptDevMode(HWND pParent, const PrinterDescription& pPrinter, DEVMODEW& pMode);
+enum class PromptResult { Confirmed, Cancelled, Unavailable };
+
+// The page-setup dialog of Qt Print Support on the device mode (paper and orientation); pMode changed when
+// confirmed. Unavailable without a QApplication or off its thread.
+PromptResult promptDevMode(HWND pParent, const PrinterDescription& pPrinter, DEVMODEW& pMode);
 
 // UTF-16 of a QString into a fixed field: cut to pSize characters, the rest zeros (no terminator when full).
 void copyFixed(const QString& pText, WCHAR* pField, int pSize);

@@ -36,11 +36,11 @@ int paperOfSize(const PrinterDescription& pPrinter, const QSizeF& pMillimetres)
 
 } // namespace
 
-bool promptDevMode(HWND pParent, const PrinterDescription& pPrinter, DEVMODEW& pMode)
+PromptResult promptDevMode(HWND pParent, const PrinterDescription& pPrinter, DEVMODEW& pMode)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread())
-        return false;
+        return PromptResult::Unavailable;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(pPrinter.name);
@@ -56,7 +56,7 @@ bool promptDevMode(HWND pParent, const PrinterDescription& pPrinter, DEVMODEW& p
     QPageSetupDialog dialog(&printer, win::widgetOf(pParent));
     dialog.setWindowTitle(QCoreApplication::translate("PrintSetup", "Document Properties - %1").arg(pPrinter.name));
     if (dialog.exec() != QDialog::Accepted)
-        return false;
+        return PromptResult::Cancelled;
 
     const QPageLayout layout = printer.pageLayout();
     const int chosen = paperOfSize(pPrinter, layout.pageSize().size(QPageSize::Millimeter));
@@ -66,7 +66,7 @@ bool promptDevMode(HWND pParent, const PrinterDescription& pPrinter, DEVMODEW& p
     }
     pMode.dmOrientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     pMode.dmFields |= DM_ORIENTATION;
-    return true;
+    return PromptResult::Confirmed;
 }
 
 } // namespace print::detail

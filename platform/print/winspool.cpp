@@ -65,7 +65,8 @@ std::optional<PrinterDescription> describeHandle(HANDLE pHandle)
 
 class BufferLayout {
 public:
-    BufferLayout(LPBYTE pBuffer, DWORD pSize, std::size_t pHead) : FBuffer(pBuffer), FSize(pSize), FUsed(pHead) {}
+    // pBuffer is null while measuring; when writing, twoPass has checked that it holds everything.
+    BufferLayout(LPBYTE pBuffer, std::size_t pHead) : FBuffer(pBuffer), FUsed(pHead) {}
 
     // Measures on the first pass (no buffer or too small), writes on the second.
     LPWSTR string(const QString& pText)
@@ -94,7 +95,6 @@ public:
 
 private:
     LPBYTE FBuffer;
-    DWORD FSize;
     std::size_t FUsed;
     bool FWriting = false;
 };
@@ -103,7 +103,7 @@ private:
 template <typename Fill>
 BOOL twoPass(LPBYTE pBuffer, DWORD pSize, LPDWORD pNeeded, std::size_t pHead, Fill pFill)
 {
-    BufferLayout measure(nullptr, 0, pHead);
+    BufferLayout measure(nullptr, pHead);
     pFill(measure);
     const std::size_t needed = measure.used();
     if (pNeeded)
@@ -113,7 +113,7 @@ BOOL twoPass(LPBYTE pBuffer, DWORD pSize, LPDWORD pNeeded, std::size_t pHead, Fi
         return FALSE;
     }
     std::memset(pBuffer, 0, needed);
-    BufferLayout write(pBuffer, pSize, pHead);
+    BufferLayout write(pBuffer, pHead);
     write.startWriting();
     pFill(write);
     return TRUE;
@@ -333,8 +333,15 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPCWSTR pDeviceName, DEVMOD
     DEVMODEW mode;
     print::detail::fillDevMode(*p, settings, mode);
     if (fMode & DM_IN_PROMPT) {
-        if (!print::detail::promptDevMode(hWnd, *p, mode))
+        switch (print::detail::promptDevMode(hWnd, *p, mode)) {
+        case print::detail::PromptResult::Confirmed:
+            break;
+        case print::detail::PromptResult::Cancelled:
             return 2; // IDCANCEL: nothing written
+        case print::detail::PromptResult::Unavailable:
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return -1;
+        }
         print::detail::fillDevMode(*p, print::detail::mergeDevMode(*p, settings, mode), mode);
     }
     if ((fMode & DM_OUT_BUFFER) && pDevModeOutput)
@@ -353,8 +360,15 @@ BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter)
     }
     DEVMODEW mode;
     print::detail::fillDevMode(*p, *p->defaults, mode);
-    if (!print::detail::promptDevMode(hWnd, *p, mode))
+    switch (print::detail::promptDevMode(hWnd, *p, mode)) {
+    case print::detail::PromptResult::Confirmed:
+        break;
+    case print::detail::PromptResult::Cancelled:
         return TRUE;
+    case print::detail::PromptResult::Unavailable:
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
     if (!printBackend().storeDefaults(p->name, print::detail::mergeDevMode(*p, *p->defaults, mode))) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;

@@ -126,7 +126,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
 // fMode 0: the size of the device mode. Otherwise the printer's defaults, changed by pDevModeInput's marked
 // fields (DM_IN_BUFFER), shown in the page-setup dialog (DM_IN_PROMPT) and written to pDevModeOutput
 // (DM_OUT_BUFFER); 1 (IDOK), 2 (IDCANCEL) when the dialog was cancelled (nothing written), a negative value on
-// failure.
+// failure (also when the dialog cannot be shown: no QApplication, or not its thread).
 LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPCWSTR pDeviceName, DEVMODEW* pDevModeOutput,
                          const DEVMODEW* pDevModeInput, DWORD fMode);
 // The dialog on the printer's stored defaults; on OK they are stored back. TRUE when the dialog ran.

@@ -1,6 +1,7 @@
 // The driver's dialog of the spooler: Qt's page-setup dialog, driven like a user would (a paper and landscape
 // picked, then OK or Cancel), with its answer mapped back into the device mode or the printer's defaults.
 #include "platform/print/winspool.h"
+#include "platform/win/lasterror.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 #include "tests/support/FakePrintBackend.h"
 #include "tests/support/PageSetupDriver.h"
+
+#include <thread>
 
 namespace {
 
@@ -68,6 +71,18 @@ TEST_F(PageSetup, PrinterPropertiesStoreTheConfirmedDefaults)
     testenv::whenPageSetupShows([](QDialog* pDialog) { testenv::pressButton(pDialog, QDialogButtonBox::Cancel); });
     EXPECT_TRUE(PrinterPropertiesW(nullptr, handle));
     EXPECT_EQ(fake().stored.size(), 1u);
+}
+
+// The dialog belongs to the GUI thread: elsewhere it cannot be shown and the call fails instead of waiting.
+TEST_F(PageSetup, OffTheGuiThreadTheDialogIsAFailure)
+{
+    std::thread([this] {
+        DEVMODEW mode{};
+        EXPECT_EQ(DocumentPropertiesW(nullptr, handle, u"Office", &mode, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), -1);
+        EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+        EXPECT_FALSE(PrinterPropertiesW(nullptr, handle));
+    }).join();
+    EXPECT_TRUE(fake().stored.empty());
 }
 
 } // namespace
