@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "tests/support/FakePrintBackend.h"
 #include "tests/support/PageSetupDriver.h"
+#include "tests/support/Screenshot.h"
 
 #include <thread>
 
@@ -32,8 +31,7 @@ TEST_F(PageSetup, ConfirmedDialogWritesPaperAndOrientation)
 {
     testenv::whenPageSetupShows([](QDialog* pDialog) {
         testenv::choosePaperAndLandscape(pDialog, QStringLiteral("A5"));
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        pDialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/page_setup_dialog.png"));
+        testenv::saveScreenshot(pDialog, QStringLiteral("page_setup_dialog"));
         testenv::pressButton(pDialog, QDialogButtonBox::Ok);
     });
     DEVMODEW mode{};
