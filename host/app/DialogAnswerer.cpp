@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -49,6 +50,10 @@ void DialogAnswerer::answer(QPointer<QDialog> dialog)
     record.title = dialog->windowTitle();
     if (auto* box = qobject_cast<QMessageBox*>(dialog.data()))
         record.text = box->text();
+    if (auto* files = qobject_cast<QFileDialog*>(dialog.data())) {
+        answerFileDialog(files, std::move(record));
+        return;
+    }
     QAbstractButton* chosen = nullptr;
     if (!m_answers.isEmpty()) {
         const QString wanted = plainCaption(m_answers.front());
@@ -72,6 +77,23 @@ void DialogAnswerer::answer(QPointer<QDialog> dialog)
         m_records.push_back(record);
         dialog->reject();
     }
+}
+
+void DialogAnswerer::answerFileDialog(QPointer<QFileDialog> dialog, DialogRecord record)
+{
+    const QString path = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+    record.answer = path;
+    m_records.push_back(record);
+    if (path.isEmpty()) {
+        dialog->reject();
+        return;
+    }
+    dialog->selectFile(path);
+    // The dialog's own accept (protected in the file dialog, public in QDialog): its checks run, and a question it
+    // asks (replace the file?) takes the next answer.
+    static_cast<QDialog*>(dialog.data())->accept();
+    if (dialog && dialog->isVisible())
+        QTimer::singleShot(0, this, [this, dialog] { answer(dialog.data()); });
 }
 
 } // namespace host::app

@@ -3,7 +3,9 @@
 // form) is answered by the host: with the next --answer text, by clicking the dialog's button of that caption
 // (ignoring case and the "&" of mnemonics), or, when no answer is left or no button matches, by rejecting it (as
 // Escape would). A dialog still open after a clicked answer gets the next one, so "Search" then "OK" first searches
-// and then confirms. Each answer is recorded with the dialog's title, text and what it got, so the run's report
+// and then confirms. A file dialog takes the next answer as the file's path and is accepted with it (an empty
+// answer, or none left, cancels it); a question it asks then (replace the existing file?) takes the answer after
+// that, and a dialog that stays open (a refused file) gets the next path. Each answer is recorded with the dialog's title, text and what it got, so the run's report
 // shows them.
 
 #include <QObject>
@@ -14,13 +16,14 @@
 #include <vector>
 
 class QDialog;
+class QFileDialog;
 
 namespace host::app {
 
 struct DialogRecord {
     QString title;
     QString text;   // a message box's text; empty for other dialogs
-    QString answer; // the button clicked, or empty when the dialog was rejected
+    QString answer; // the button clicked (a file dialog: the path given), or empty when the dialog was rejected
 };
 
 class DialogAnswerer : public QObject {
@@ -37,6 +40,7 @@ protected:
 
 private:
     void answer(QPointer<QDialog> dialog);
+    void answerFileDialog(QPointer<QFileDialog> dialog, DialogRecord record);
 
     QStringList m_answers;
     std::vector<DialogRecord> m_records;

@@ -1,9 +1,14 @@
 // The batch answerer on dialogs of this process: each --answer clicks a button, and a dialog still open after a
-// clicked answer (a search button) gets the next answer; with none left it is rejected.
+// clicked answer (a search button) gets the next answer; with none left it is rejected. A file dialog takes the
+// answer as its path, and its replace question the answer after it.
 
 #include "host/app/DialogAnswerer.h"
 
+#include "tests/support/TestEnv.h"
+
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -65,6 +70,51 @@ TEST(DialogAnswerer, ADialogStillOpenAfterAClickedAnswerGetsTheNextOne)
         EXPECT_EQ(dialog.searches, c.searches);
         if (c.asks) {
             EXPECT_EQ(dialog.asked, QMessageBox::Yes);
+        }
+        QStringList given;
+        for (const host::app::DialogRecord& record : answerer.records())
+            given << record.answer;
+        EXPECT_EQ(given, c.given);
+        EXPECT_EQ(answerer.unusedAnswers(), c.unused);
+    }
+}
+
+TEST(DialogAnswerer, AFileDialogTakesTheAnswerAsItsPath)
+{
+    testenv::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    const QString fresh = folder + QStringLiteral("/new.xml");
+    const QString existing = folder + QStringLiteral("/old.xml");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QStringList answers;
+        QString selected; // empty: the dialog was cancelled
+        QStringList given;
+        QStringList unused;
+    };
+    const Case cases[] = {
+        {"a new file", {fresh, "OK"}, fresh, {fresh}, {"OK"}},
+        {"an empty answer cancels", {"", fresh}, {}, {""}, {fresh}},
+        {"nothing left cancels", {}, {}, {""}, {}},
+        // The replace question takes the next answer.
+        {"replace it", {existing, "Yes"}, existing, {existing, "Yes"}, {}},
+        {"do not replace, nothing left", {existing}, {}, {existing, "", ""}, {}},
+        {"do not replace, another file", {existing, "No", fresh}, fresh, {existing, "No", fresh}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::app::DialogAnswerer answerer(c.answers);
+        QFileDialog dialog(nullptr, QStringLiteral("Export"), folder, QStringLiteral("SOX XML (*.xml)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const int result = dialog.exec();
+        EXPECT_EQ(result, c.selected.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+        if (!c.selected.isEmpty()) {
+            EXPECT_EQ(dialog.selectedFiles(), QStringList{c.selected});
         }
         QStringList given;
         for (const host::app::DialogRecord& record : answerer.records())
