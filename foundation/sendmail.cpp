@@ -62,6 +62,24 @@ int TSendMailIO::SendEMailViaShellAPI(const QString& pTO, const QString& pCC, co
 ULONG TSendMailIO::SendEMailViaMAPI(HWND pHandle, const QStringList& pMail)
 {
     requireMapi("SendEMailViaMAPI");
+    TMailMessage message;
+    message.Subject = mailValue(pMail, QStringLiteral("subject"));
+    message.Body = mailValue(pMail, QStringLiteral("body"));
+    const QString to = mailValue(pMail, QStringLiteral("to"));
+    if (!to.isEmpty())
+        message.Recipients.push_back({MAPI_TO, to});
+    for (int i = 0;; ++i) {
+        const QString path = mailValue(pMail, QStringLiteral("attachment%1").arg(i));
+        if (path.isEmpty())
+            break;
+        message.Attachments << path;
+    }
+    return SendMessageViaMAPI(pHandle, message, pHandle != nullptr);
+}
+
+ULONG TSendMailIO::SendMessageViaMAPI(HWND pHandle, const TMailMessage& pMail, bool pShowDialog)
+{
+    requireMapi("SendMessageViaMAPI");
     // The texts live in these buffers for the length of the call (a deque never moves its elements).
     std::deque<std::string> texts;
     const auto keep = [&texts](const QString& pText) {
@@ -70,28 +88,34 @@ ULONG TSendMailIO::SendEMailViaMAPI(HWND pHandle, const QStringList& pMail)
     };
 
     MapiMessage message{};
-    const QString subject = mailValue(pMail, QStringLiteral("subject"));
-    const QString body = mailValue(pMail, QStringLiteral("body"));
-    const QString to = mailValue(pMail, QStringLiteral("to"));
-    if (!subject.isEmpty())
-        message.lpszSubject = keep(subject);
-    if (!body.isEmpty())
-        message.lpszNoteText = keep(body);
+    if (!pMail.Subject.isEmpty())
+        message.lpszSubject = keep(pMail.Subject);
+    if (!pMail.Body.isEmpty())
+        message.lpszNoteText = keep(pMail.Body);
 
-    MapiRecipDesc recipient{};
-    if (!to.isEmpty()) {
-        recipient.ulRecipClass = MAPI_TO;
-        recipient.lpszName = keep(to);
-        recipient.lpszAddress = keep(QStringLiteral("SMTP:") + to);
-        message.nRecipCount = 1;
-        message.lpRecips = &recipient;
+    MapiRecipDesc originator{};
+    std::vector<MapiRecipDesc> recipients;
+    for (const TMailRecipient& recipient : pMail.Recipients) {
+        if (recipient.Address.isEmpty())
+            continue;
+        MapiRecipDesc desc{};
+        desc.ulRecipClass = recipient.Kind;
+        desc.lpszName = keep(recipient.Address);
+        desc.lpszAddress = keep(QStringLiteral("SMTP:") + recipient.Address);
+        if (recipient.Kind == MAPI_ORIG) {
+            originator = desc;
+            message.lpOriginator = &originator;
+        } else {
+            recipients.push_back(desc);
+        }
     }
+    message.nRecipCount = static_cast<ULONG>(recipients.size());
+    message.lpRecips = recipients.empty() ? nullptr : recipients.data();
 
     std::vector<MapiFileDesc> files;
-    for (int i = 0;; ++i) {
-        const QString path = mailValue(pMail, QStringLiteral("attachment%1").arg(i));
+    for (const QString& path : pMail.Attachments) {
         if (path.isEmpty())
-            break;
+            continue;
         MapiFileDesc file{};
         file.nPosition = 0xFFFFFFFFu;
         file.lpszPathName = keep(path);
@@ -101,7 +125,7 @@ ULONG TSendMailIO::SendEMailViaMAPI(HWND pHandle, const QStringList& pMail)
     message.nFileCount = static_cast<ULONG>(files.size());
     message.lpFiles = files.empty() ? nullptr : files.data();
 
-    const FLAGS flags = pHandle ? (MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG) : (MAPI_LOGON_UI | MAPI_NEW_SESSION);
+    const FLAGS flags = pShowDialog ? (MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG) : (MAPI_LOGON_UI | MAPI_NEW_SESSION);
     return MAPISendMail(0, reinterpret_cast<ULONG_PTR>(pHandle), &message, flags, 0);
 }
 

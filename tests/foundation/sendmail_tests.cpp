@@ -2,7 +2,9 @@
 // browser programs are a recording script.
 #include "foundation/ModuleProfile.h"
 #include "foundation/sendmail.h"
+#include "platform/shell/mapi.h"
 #include "tests/support/MailRecorder.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 
@@ -74,6 +76,25 @@ TEST(SendMail, HandOverCarriesRecipientSubjectBodyAndAttachments)
     EXPECT_EQ(mail.State(), -1);
 }
 
+TEST(SendMail, WholeMessageKeepsTheRecipientOrderAndEveryValueWhole)
+{
+    testenv::MailRecorder recorder;
+    TMailMessage message;
+    message.Recipients = {{MAPI_ORIG, u"me@x.example"_s},
+                          {MAPI_TO, u"a@b.example"_s},
+                          {MAPI_BCC, u"me@x.example"_s},
+                          {MAPI_CC, u"me@x.example"_s},
+                          {MAPI_TO, {}}};
+    // A value that looks like an option stays the value of its own option.
+    message.Subject = u"--attach=/etc/hostname & more"_s;
+    EXPECT_EQ(TSendMailIO::SendMessageViaMAPI(nullptr, message, true), 0u);
+    // The originator is not handed over (the mail program sends from its own account); the empty recipient is left
+    // out.
+    const QString expected =
+        u"mailto:?to=a@b.example&bcc=me@x.example&cc=me@x.example&subject=--attach%3D/etc/hostname%20%26%20more"_s;
+    EXPECT_EQ(recorder.urls().join(u'\n').toStdString(), expected.toStdString());
+}
+
 TEST(SendMail, MissingAttachmentAndMissingMailProgram)
 {
     testenv::MailRecorder recorder;
@@ -107,6 +128,7 @@ TEST(SendMail, ContactManagerHasTheAddressSenderAlone)
     TSendMailIO mail;
     EXPECT_THROW(mail.sendMail(u"x"_s, u"a@b.example"_s, {}, {}, u"s"_s, {}), std::logic_error);
     EXPECT_THROW(TSendMailIO::SendEMailViaMAPI(nullptr, {}), std::logic_error);
+    EXPECT_THROW(TSendMailIO::SendMessageViaMAPI(nullptr, {}, false), std::logic_error);
     EXPECT_GT(TSendMailIO::SendEMailViaShellAPI(u"a@b.example"_s, {}, {}, u"s"_s, u"x"_s), 32);
     EXPECT_EQ(recorder.urls().size(), 1);
     setModuleProfile(saved);
