@@ -23,6 +23,8 @@ public:
     }
 
     bool holds(LONG pIdx) const { return FArray && pIdx >= FLow && pIdx <= FHigh; }
+    LONG low() const { return FArray ? FLow : 0; }
+    LONG high() const { return FArray ? FHigh : -1; }
 
     com::Variant get(LONG pIdx) const
     {
@@ -120,6 +122,16 @@ void TXQBOleVarWrapper::SetVariant(const VARIANT& pValue)
     if (FAILED(hr))
         throw com::EOleException(hr);
     FVariant = std::move(copy);
+}
+
+LONG TXQBOleVarWrapper::LowBound() const
+{
+    return TElementArray(*FVariant.get()).low();
+}
+
+LONG TXQBOleVarWrapper::HighBound() const
+{
+    return TElementArray(*FVariant.get()).high();
 }
 
 com::Variant TXQBOleVarWrapper::getVarElem(LONG pIdx) const

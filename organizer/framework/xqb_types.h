@@ -51,6 +51,10 @@ public:
     virtual void SetVariant(const VARIANT& pValue);
     const com::Variant& Variant() const { return FVariant; }
 
+    // The positions of the held array, lowest to highest; none (0 and -1) for a value that is no array. The lists
+    // the host hands out (features, condition lines) are walked with them.
+    LONG LowBound() const;
+    LONG HighBound() const;
     // The element at pIdx (a copy); empty outside the array.
     com::Variant getVarElem(LONG pIdx) const;
     // Stores pValue at pIdx, converted to the element type of a typed array; nothing outside the array.

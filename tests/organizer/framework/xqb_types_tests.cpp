@@ -195,6 +195,11 @@ TEST(HostValueWrappers, PositionsOutsideTheArrayReadEmptyAndIgnoreWrites)
     cur.setVarElem(-1, Variant(7.0));
     EXPECT_EQ(com::SafeArrayHolder::copyOf(cur.Variant().get()->parray).upperBound(), 1);
     EXPECT_EQ(describe(cur), QStringLiteral("4 EUR"));
+    EXPECT_EQ(cur.LowBound(), 0);
+    EXPECT_EQ(cur.HighBound(), 1);
+    // An empty list has no positions to walk.
+    const TXQBOleVarWrapper empty(*array({}).get());
+    EXPECT_GT(empty.LowBound(), empty.HighBound());
 
     // No array at all: nothing to write into, nothing to read.
     TXQBCurreny none(*Variant(1.0).get());
@@ -203,6 +208,8 @@ TEST(HostValueWrappers, PositionsOutsideTheArrayReadEmptyAndIgnoreWrites)
     EXPECT_EQ(none.Value(), 0);
     EXPECT_EQ(none.Symbol(), QString());
     EXPECT_EQ(none.Variant().vt(), VT_R8);
+    EXPECT_EQ(none.LowBound(), 0);
+    EXPECT_EQ(none.HighBound(), -1);
 }
 
 TEST(HostValueWrappers, AMistypedElementRaisesThePlatformsConversionError)
