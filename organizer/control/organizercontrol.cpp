@@ -10,6 +10,7 @@
 #include "organizer/framework/xqb_pluginmessager.h"
 #include "organizer/framework/global.h"
 #include "organizer/control/frmDM.h"
+#include "organizer/export/frmDMExport.h"
 
 #include "foundation/AppRegistry.h"
 #include "foundation/FormatSettings.h"
@@ -197,12 +198,12 @@ bool TORGPluginController::showRolvane()
 
 bool TORGPluginController::exportSOXFile()
 {
-    return notAvailable(QStringLiteral("The SOX export"));
+    return TdmExport::exportSOXFile();
 }
 
 bool TORGPluginController::sendPrjMail()
 {
-    return notAvailable(QStringLiteral("Sending the project by e-mail"));
+    return TdmExport::sendPrjMail();
 }
 
 template <typename Apply>

@@ -157,6 +157,8 @@ public:
     // Null without a current project or without its settings object; "Get current basket project settings
     // failed." when the settings lack ProjectSettings2.
     com::ComPtr<WYICOM::ProjectSettings2> getProjectSettings() const;
+    // The project manager's current project; null while detached or without a project.
+    com::ComPtr<WYICOM::Project> currentProject() const;
 
     // The first top-level window of the calling thread whose class name is "QWidget" (any letter case) and
     // whose non-empty title equals pWndText exactly; 0 when none.
@@ -195,7 +197,6 @@ private:
     void connectRelays();
     XQBServer::XQSApplication2& requireApp() const;
     com::ComPtr<XQBServer::_BasketModule> basketModule() const;
-    com::ComPtr<WYICOM::Project> currentProject() const;
 
     TTerminatingCheck FTerminating;
     std::unique_ptr<TApplicationWrapper> FBskApp;
