@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -89,6 +90,9 @@ void DialogAnswerer::answerFileDialog(QPointer<QFileDialog> dialog, DialogRecord
         return;
     }
     dialog->selectFile(path);
+    // selectFile leaves the name field alone while it has the focus; the name is typed there, as a user would.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
     // The dialog's own accept (protected in the file dialog, public in QDialog): its checks run, and a question it
     // asks (replace the file?) takes the next answer.
     static_cast<QDialog*>(dialog.data())->accept();
