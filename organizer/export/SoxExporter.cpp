@@ -162,6 +162,8 @@ TXQB2SOXExporter::~TXQB2SOXExporter() = default;
 
 bool TXQB2SOXExporter::doExport(const QString& pFileName)
 {
+    if (!FBskMan.currentProject())
+        throw com::EOleException(E_POINTER, u"There is no open project to export.");
     if (isReadOnlyFile(pFileName))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". The file is read-only.").arg(pFileName));
     FFile = std::make_unique<QSaveFile>(pFileName);
@@ -246,7 +248,7 @@ void TXQB2SOXExporter::writeHead()
 {
     const ComPtr<WYICOM::ProjectSettings2> settings = FBskMan.getProjectSettings();
     if (!settings)
-        throw com::EOleException(E_POINTER, u"There is no current project to export.");
+        throw com::EOleException(E_POINTER, u"The project has no settings.");
     nested(QStringLiteral("DK"), [&] {
         element(QStringLiteral("DK_VNrInt"), hostText(*settings, &WYICOM::ProjectSettings::get_ProjectNumber));
         element(QStringLiteral("DK_VNrExt"), hostText(*settings, &WYICOM::ProjectSettings::get_ExternalRefNumber));

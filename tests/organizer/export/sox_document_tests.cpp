@@ -11,6 +11,7 @@
 #include "organizer/framework/cVANTBasketDOM.h"
 #include "organizer/ui/frameContact.h"
 #include "organizer/ui/frmAdress.h"
+#include "platform/com/OleException.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -187,6 +188,11 @@ TEST_F(SoxDocument, AFailureLeavesTheOldFileAsItWasAndNoTemporary)
     EXPECT_THROW(exportProjectToSOX(target()), EFCreateError);
     EXPECT_EQ(readFile(target()), old);
     EXPECT_THROW(exportProjectToSOX(folder() + QStringLiteral("/missing/order.xml")), EFCreateError);
+    EXPECT_EQ(folderEntries(), before);
+
+    // Without an open project there is nothing to export, and no file is made.
+    ASSERT_TRUE(files().closeProject());
+    EXPECT_THROW(exportProjectToSOX(folder() + QStringLiteral("/none.xml")), com::EOleException);
     EXPECT_EQ(folderEntries(), before);
 }
 
