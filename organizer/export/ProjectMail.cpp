@@ -26,14 +26,6 @@ namespace {
 
 const QString kLogFacility = QStringLiteral("frmDMExport");
 
-TORGGlobal& globals()
-{
-    TORGGlobal* global = ORGGlobal();
-    if (!global)
-        throw std::logic_error("The Organizer's globals are not there.");
-    return *global;
-}
-
 bool basketModified(TPluginBasketManager& pManager)
 {
     VARIANT_BOOL modified = VARIANT_FALSE;
@@ -130,7 +122,7 @@ QString soxAttachmentName(const QString& pProjectFile)
 
 bool sendProjectMail(HWND pOwner)
 {
-    TORGGlobal& global = globals();
+    TORGGlobal& global = requireORGGlobal();
     TPluginBasketManager& manager = *global.BskMan();
 
     QString projectFile;

@@ -35,8 +35,8 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-// Item properties of simple positions (looked up with the flag True) and the item texts (flag False there, True
-// for articles).
+// Item properties: the identity of simple positions (looked up with the flag True) and the item's short, long and
+// variant texts (flag False for simple positions, True for articles).
 const QString kPropManufacturer = QStringLiteral("69ec3fa0-795a-11d6-9c21-00e029099a4b");
 const QString kPropSeries = QStringLiteral("6d302258-795a-11d6-9c21-00e029099a4b");
 const QString kPropQuantity = QStringLiteral("76eda34c-795a-11d6-9c21-00e029099a4b");
@@ -106,8 +106,8 @@ QString fullName(const TBaseContactItem* pContact)
     return pContact->getData(ContactFieldKeys::firstname) + u' ' + pContact->getData(ContactFieldKeys::lastname);
 }
 
-// The "dd.mm.yyyy" form of the stored "yyyy-mm-dd" (one or two digits for month and day); nothing when it reads as
-// no date.
+// The stored project date "yyyy-mm-dd" (one or two digits for month and day, blanks around it); nothing when it
+// reads as no date.
 std::optional<QDate> storedDate(const QString& pText)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
@@ -570,25 +570,23 @@ bool TSOXExporter::doExport(TPluginBasketManager& pBskMan, TVANTBasketDOM& pBKDO
 
 bool exportProjectToSOX(const QString& pFileName)
 {
-    TORGGlobal* global = ORGGlobal();
-    if (!global)
-        throw std::logic_error("The Organizer's globals are not there.");
+    TORGGlobal& global = requireORGGlobal();
     // Open editors store their content into the contacts first; it makes no difference whether anyone answers.
     getAppEventMng()->sendAppMessage(APPMSG_STORE_PROJECT_SETTINGS);
 
     TSOXProjectData data;
     data.OfferDate = QDateTime::currentDateTime();
     QString stored;
-    if (global->BskDOM()->query(OrgPaths::ProjectDateValue, nullptr, stored)) {
+    if (global.BskDOM()->query(OrgPaths::ProjectDateValue, nullptr, stored)) {
         if (const std::optional<QDate> date = storedDate(stored))
             data.OfferDate = QDateTime(*date, QTime(0, 0));
     }
-    data.ApplicationName = global->AppName();
+    data.ApplicationName = global.AppName();
     data.AppExecutable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     data.AppMod = QStringLiteral("SOX-Export");
-    data.AppVer = global->AppVersion.getShortVersion();
+    data.AppVer = global.AppVersion.getShortVersion();
 
-    const TBasketRolvane& contacts = *global->Rolvane();
+    const TBasketRolvane& contacts = *global.Rolvane();
     data.ConsultantAddress = documentContact(contacts, ContactKeys::consultant, false);
     data.DealerAddress = documentContact(contacts, ContactKeys::dealer, false);
     data.ShippingAddress = documentContact(contacts, ContactKeys::shipping, true);
@@ -596,5 +594,5 @@ bool exportProjectToSOX(const QString& pFileName)
     data.AccountAddress = documentContact(contacts, ContactKeys::account, false);
     data.InvoiceAddress = documentContact(contacts, ContactKeys::invoice, true);
 
-    return TSOXExporter::doExport(*global->BskMan(), *global->BskDOM(), data, pFileName);
+    return TSOXExporter::doExport(*global.BskMan(), *global.BskDOM(), data, pFileName);
 }

@@ -20,18 +20,10 @@
 
 namespace {
 
-TORGGlobal& globals()
-{
-    TORGGlobal* global = ORGGlobal();
-    if (!global)
-        throw std::logic_error("The Organizer's globals are not there.");
-    return *global;
-}
-
 // The Organizer dialog while it is shown, else the host's main window.
 QWidget* dialogOwner()
 {
-    TORGGlobal& global = globals();
+    TORGGlobal& global = requireORGGlobal();
     if (QWidget* main = global.MainForm())
         return main;
     return win::widgetOf(global.getXQBWindow());
@@ -120,7 +112,7 @@ bool TdmExport::executeSOXExport()
 void TdmExport::acSOXExportBeforeExecute(QFileDialog& pDialog)
 {
     QString name;
-    if (const auto project = globals().BskMan()->currentProject()) {
+    if (const auto project = requireORGGlobal().BskMan()->currentProject()) {
         com::BStr value;
         com::OleCheck(project->get_Name(value.put()));
         name = rvlntext::qstring(value);
@@ -135,5 +127,5 @@ void TdmExport::acSOXExportAccept(const QString& pFileName)
 
 bool TdmExport::acPrjEMailExecute()
 {
-    return sendProjectMail(globals().getXQBWindow());
+    return sendProjectMail(requireORGGlobal().getXQBWindow());
 }

@@ -262,6 +262,13 @@ TORGGlobal* ORGGlobal()
     return g_ORGGlobal;
 }
 
+TORGGlobal& requireORGGlobal()
+{
+    if (!g_ORGGlobal)
+        throw std::logic_error("The Organizer's globals are not there.");
+    return *g_ORGGlobal;
+}
+
 TORGGlobalUnit::TORGGlobalUnit()
 {
     if (g_ORGGlobal)

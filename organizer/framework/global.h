@@ -123,6 +123,8 @@ private:
 
 // The module's globals object; null before the globals unit is initialised and after it is finalised.
 TORGGlobal* ORGGlobal();
+// The same for code that cannot work without it; throws std::logic_error when there is none.
+TORGGlobal& requireORGGlobal();
 
 // The globals unit's initialisation and finalisation: the module entry keeps one in its unit order. Construction
 // runs the application globals unit's set-up, creates the globals object and initialises it; destruction clears
