@@ -35,10 +35,14 @@ TEST_F(SaveDialog, CancelWritesNothingAndTheProjectNameIsProposed)
 {
     openProject(exporttest::kSoxProject, QStringLiteral("reception.offer.xqb"));
     const QStringList before = folderEntries();
+    // The host's main window, found by its title, owns the dialog.
+    QWidget hostWindow;
+    hostWindow.setWindowTitle(QStringLiteral("tKal.basket"));
     QString proposed;
-    testenv::whenModalShown([&proposed](QWidget* pModal) {
+    testenv::whenModalShown([&proposed, &hostWindow](QWidget* pModal) {
         auto* dialog = qobject_cast<QFileDialog*>(pModal);
         ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->parentWidget(), &hostWindow);
         proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("SOX XML (*.xml)")});
         EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xml"));
