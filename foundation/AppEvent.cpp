@@ -1,6 +1,6 @@
 #include "foundation/AppEvent.h"
 
-#include "foundation/fAppLogInt.h"
+#include "foundation/ExceptGuard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,19 +21,6 @@ QEvent::Type wakeEventType()
 bool applicationTerminating()
 {
     return QCoreApplication::closingDown();
-}
-
-// A posted entry's listener failed: the error must not unwind into the event loop.
-void handleDeliveryError()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        qCritical("Unhandled error in a posted message: %s", e.what());
-    } catch (...) {
-        qCritical("Unhandled error in a posted message");
-    }
-    appLogException(true);
 }
 
 } // namespace
@@ -332,7 +319,8 @@ void TAppEventMng::deliverNext()
     try {
         deliver(entry);
     } catch (...) {
-        handleDeliveryError();
+        // A posted entry's listener failed: the error must not unwind into the event loop.
+        handleUnhandledException();
     }
 }
 

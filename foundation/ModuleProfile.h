@@ -53,6 +53,11 @@ struct TModuleProfile {
 
 // The module's profile; the Organizer's until a server sets its own.
 const TModuleProfile& moduleProfile();
+// The contact manager's copy of the units is in use.
+inline bool isContactManagerModule()
+{
+    return moduleProfile().Kind == TModuleKind::ContactManager;
+}
 // Set by the server when it is loaded. Applies the decimal-separator policy to the module's format settings.
 void setModuleProfile(const TModuleProfile& pProfile);
 

@@ -1,4 +1,5 @@
 #include "foundation/cControlsOrg.h"
+#include "foundation/ExceptGuard.h"
 
 #include "platform/win/WidgetWindows.h"
 
@@ -28,5 +29,5 @@ void TParentedForm::CreateParams(QWidget* pOwner)
         setParent(ownerWindow, windowFlags() | Qt::Dialog);
     // An owner inside the window frees the form when it goes, before its window does.
     if (pOwner && pOwner != ownerWindow)
-        connect(pOwner, &QObject::destroyed, this, [this] { delete this; });
+        connectGuarded(pOwner, &QObject::destroyed, this, [this] { delete this; });
 }

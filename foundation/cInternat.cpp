@@ -21,11 +21,6 @@ const QString kLanguageSection = QStringLiteral("LANGUAGE");
 const QString kCountrySection = QStringLiteral("COUNTRY");
 const QString kTaxSection = QStringLiteral("TAX");
 
-bool isContactManager()
-{
-    return moduleProfile().Kind == TModuleKind::ContactManager;
-}
-
 QString text(const char* pUtf8)
 {
     return QString::fromUtf8(pUtf8);
@@ -39,7 +34,7 @@ bool inRange(int pValue, int pCount)
 
 bool currencyInModule(TISOCurrency pCur)
 {
-    return inRange(pCur, CurrencyCount) && (pCur != icGRD || isContactManager());
+    return inRange(pCur, CurrencyCount) && (pCur != icGRD || isContactManagerModule());
 }
 
 const TLocaleRow* findLocale(quint32 pLcid)
@@ -57,7 +52,7 @@ const TLocaleRow* findLocale(quint32 pLcid)
 QList<TISOLanguage> TLocaleFuncs::Languages()
 {
     QList<TISOLanguage> values;
-    for (int i = isContactManager() ? ilNull : ilInvalid; i < LanguageCount; ++i)
+    for (int i = isContactManagerModule() ? ilNull : ilInvalid; i < LanguageCount; ++i)
         values.append(static_cast<TISOLanguage>(i));
     return values;
 }
@@ -65,7 +60,7 @@ QList<TISOLanguage> TLocaleFuncs::Languages()
 QList<TISOCurrency> TLocaleFuncs::Currencies()
 {
     QList<TISOCurrency> values;
-    const bool cm = isContactManager();
+    const bool cm = isContactManagerModule();
     for (int i = cm ? icNull : icInvalid; i < icGRD; ++i) {
         values.append(static_cast<TISOCurrency>(i));
         if (cm && i == icGBP)
@@ -77,7 +72,7 @@ QList<TISOCurrency> TLocaleFuncs::Currencies()
 QList<TISOCountry> TLocaleFuncs::Countries()
 {
     QList<TISOCountry> values;
-    for (int i = isContactManager() ? ccNull : ccInvalid; i < CountryCount; ++i)
+    for (int i = isContactManagerModule() ? ccNull : ccInvalid; i < CountryCount; ++i)
         values.append(static_cast<TISOCountry>(i));
     return values;
 }
@@ -117,7 +112,7 @@ TISOLanguage TLocaleFuncs::LanguageCode(const QString& pLang)
         if (code == QLatin1String(row.Code) || code == QLatin1String(row.Code3))
             return static_cast<TISOLanguage>(i);
     }
-    return isContactManager() ? ilNull : ilInvalid;
+    return isContactManagerModule() ? ilNull : ilInvalid;
 }
 
 bool TLocaleFuncs::LanguageValid(TISOLanguage pLang)
@@ -191,7 +186,7 @@ TISOCurrency TLocaleFuncs::CurrencyCode(const QString& pCur)
         if (currencyInModule(cur) && code == QLatin1String(InternatData::Currencies[i].Code))
             return cur;
     }
-    return isContactManager() ? icNull : icInvalid;
+    return isContactManagerModule() ? icNull : icInvalid;
 }
 
 bool TLocaleFuncs::CurrencyValid(TISOCurrency pCur)
@@ -234,7 +229,7 @@ TISOCountry TLocaleFuncs::CountryCode(const QString& pCountry)
     for (int i = ccAD; i < CountryCount; ++i)
         if (code == QLatin1String(InternatData::Countries[i].Code))
             return static_cast<TISOCountry>(i);
-    return isContactManager() ? ccNull : ccInvalid;
+    return isContactManagerModule() ? ccNull : ccInvalid;
 }
 
 bool TLocaleFuncs::CountryValid(TISOCountry pCountry)

@@ -80,6 +80,11 @@ ULONG TSendMailIO::SendEMailViaMAPI(HWND pHandle, const QStringList& pMail)
 ULONG TSendMailIO::SendMessageViaMAPI(HWND pHandle, const TMailMessage& pMail, bool pShowDialog)
 {
     requireMapi("SendMessageViaMAPI");
+    return sendMailMessage(pHandle, pMail, pShowDialog);
+}
+
+ULONG sendMailMessage(HWND pHandle, const TMailMessage& pMail, bool pShowDialog)
+{
     // The texts live in these buffers for the length of the call (a deque never moves its elements).
     std::deque<std::string> texts;
     const auto keep = [&texts](const QString& pText) {

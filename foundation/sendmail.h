@@ -30,6 +30,10 @@ struct TMailMessage {
     QStringList Attachments;
 };
 
+// The hand-over of a whole message in every module (the bug report sends with it; TSendMailIO's own senders are
+// the Organizer's alone). Returns the MAPI result, 0 on success.
+ULONG sendMailMessage(HWND pHandle, const TMailMessage& pMail, bool pShowDialog);
+
 class TSendMailIO {
 public:
     TSendMailIO() = default;

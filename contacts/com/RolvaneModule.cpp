@@ -4,6 +4,7 @@
 
 #include "contacts/com/Rolvane_IMPL.h"
 #include "foundation/ModuleProfile.h"
+#include "foundation/ExceptDlg.h"
 #include "foundation/fDialogsUI.h"
 #include "foundation/qzvGetTextEx.h"
 #include "contacts/runtime/rvlnTextDomains.h"
@@ -43,6 +44,7 @@ public:
     {
         setModuleProfile(TModuleProfile::contactManager());
         installMessageBoxScreen();
+        installExceptionHook();
         rvln::initTextDomains();
         TQZVGetTextInstance::Init(true);
     }

@@ -1,4 +1,5 @@
 #include "contacts/ui/HEdit.h"
+#include "foundation/ExceptGuard.h"
 
 #include "contacts/runtime/fRTL22Migrate.h"
 #include "contacts/runtime/rvlnSystem.h"
@@ -329,20 +330,20 @@ void THEdit::contextMenuEvent(QContextMenuEvent* pEvent)
     const bool selected = hasSelectedText();
     const bool shown = echoMode() == QLineEdit::Normal;
     QMenu menu(this);
-    connect(item(menu, "edit-undo", "&Undo", !isReadOnly() && isUndoAvailable()), &QAction::triggered, this,
+    connectGuarded(item(menu, "edit-undo", "&Undo", !isReadOnly() && isUndoAvailable()), &QAction::triggered, this,
         &QLineEdit::undo);
-    connect(item(menu, "edit-redo", "&Redo", !isReadOnly() && isRedoAvailable()), &QAction::triggered, this,
+    connectGuarded(item(menu, "edit-redo", "&Redo", !isReadOnly() && isRedoAvailable()), &QAction::triggered, this,
         &QLineEdit::redo);
     menu.addSeparator();
-    connect(item(menu, "edit-cut", "Cu&t", canEdit && selected && shown), &QAction::triggered, this,
+    connectGuarded(item(menu, "edit-cut", "Cu&t", canEdit && selected && shown), &QAction::triggered, this,
         &THEdit::CutToClipboard);
-    connect(item(menu, "edit-copy", "&Copy", selected && shown), &QAction::triggered, this, &QLineEdit::copy);
-    connect(item(menu, "edit-paste", "&Paste", canEdit && !QGuiApplication::clipboard()->text().isEmpty()),
+    connectGuarded(item(menu, "edit-copy", "&Copy", selected && shown), &QAction::triggered, this, &QLineEdit::copy);
+    connectGuarded(item(menu, "edit-paste", "&Paste", canEdit && !QGuiApplication::clipboard()->text().isEmpty()),
         &QAction::triggered, this, &THEdit::PasteFromClipboard);
-    connect(item(menu, "edit-delete", "Delete", canEdit && selected), &QAction::triggered, this,
+    connectGuarded(item(menu, "edit-delete", "Delete", canEdit && selected), &QAction::triggered, this,
         &THEdit::ClearSelection);
     menu.addSeparator();
-    connect(item(menu, "select-all", "Select All", !text().isEmpty() && selectedText() != text()),
+    connectGuarded(item(menu, "select-all", "Select All", !text().isEmpty() && selectedText() != text()),
         &QAction::triggered, this, &QLineEdit::selectAll);
     menu.exec(pEvent->globalPos());
 }

@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnartdep.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlnartdep.h"
 
@@ -13,8 +14,8 @@ TRvln_ArtDepForm::TRvln_ArtDepForm(QWidget* pOwner)
     // A dialog border without border icons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumSize(384, 300);
-    connect(ui->btnArtDepOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnArtDepCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(ui->btnArtDepOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(ui->btnArtDepCancel, &QPushButton::clicked, this, &QDialog::reject);
     clearDependencies();
 }
 

@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnexport.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlnexport.h"
 
@@ -33,9 +34,9 @@ TRvln_Export::TRvln_Export(QWidget* pParent, ISaveFileDialog* pDialog)
         FOwnDialog = std::make_unique<TQtSaveFileDialog>(this);
         FDialog = FOwnDialog.get();
     }
-    connect(ui->btnExportCSV, &QPushButton::clicked, this, &TRvln_Export::btnExportCSVClick);
-    connect(ui->btnExportReadOnly, &QPushButton::clicked, this, &TRvln_Export::btnExportReadOnlyClick);
-    connect(ui->btnBack, &QPushButton::clicked, this, &TRvln_Export::btnBackClick);
+    connectGuarded(ui->btnExportCSV, &QPushButton::clicked, this, &TRvln_Export::btnExportCSVClick);
+    connectGuarded(ui->btnExportReadOnly, &QPushButton::clicked, this, &TRvln_Export::btnExportReadOnlyClick);
+    connectGuarded(ui->btnBack, &QPushButton::clicked, this, &TRvln_Export::btnBackClick);
 }
 
 TRvln_Export::~TRvln_Export() = default;

@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnimport.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlnimport.h"
 
@@ -30,10 +31,10 @@ TRvln_ImportForm::TRvln_ImportForm(QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::TRvln_ImportForm)
 {
     ui->setupUi(this);
-    connect(ui->cbAddAddress1, &QCheckBox::clicked, this, &TRvln_ImportForm::cbAddressClicked);
-    connect(ui->cbAddAddress2, &QCheckBox::clicked, this, &TRvln_ImportForm::cbAddressClicked);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TRvln_ImportForm::btnOKClick);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(ui->cbAddAddress1, &QCheckBox::clicked, this, &TRvln_ImportForm::cbAddressClicked);
+    connectGuarded(ui->cbAddAddress2, &QCheckBox::clicked, this, &TRvln_ImportForm::cbAddressClicked);
+    connectGuarded(ui->btnOK, &QPushButton::clicked, this, &TRvln_ImportForm::btnOKClick);
+    connectGuarded(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TRvln_ImportForm::~TRvln_ImportForm() = default;

@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnimportoutlook.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlnimportoutlook.h"
 
@@ -62,15 +63,15 @@ TRvln_ImportOutlook::TRvln_ImportOutlook(QWidget* pParent, IOutlookSource* pSour
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->setColumnWidth(ocMark, 48);
 
-    connect(ui->btnGO, &QPushButton::clicked, this, &TRvln_ImportOutlook::btnGOClick);
-    connect(ui->btnWrite, &QPushButton::clicked, this, &TRvln_ImportOutlook::btnWriteClick);
+    connectGuarded(ui->btnGO, &QPushButton::clicked, this, &TRvln_ImportOutlook::btnGOClick);
+    connectGuarded(ui->btnWrite, &QPushButton::clicked, this, &TRvln_ImportOutlook::btnWriteClick);
     for (QCheckBox* box : {ui->cbIdentification, ui->cbAddresses, ui->cbPersons})
-        connect(box, &QCheckBox::clicked, this, &TRvln_ImportOutlook::checkBoxClick);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionPressed, this, &TRvln_ImportOutlook::headerPressed);
+        connectGuarded(box, &QCheckBox::clicked, this, &TRvln_ImportOutlook::checkBoxClick);
+    connectGuarded(grid->horizontalHeader(), &QHeaderView::sectionPressed, this, &TRvln_ImportOutlook::headerPressed);
     // The header turns its arrow on every click by itself; the arrow shows the rows' sort state instead.
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TRvln_ImportOutlook::showSortArrow);
-    connect(grid, &QTableWidget::cellClicked, this, &TRvln_ImportOutlook::cellClicked);
-    connect(grid, &QTableWidget::cellChanged, this, &TRvln_ImportOutlook::cellEdited);
+    connectGuarded(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TRvln_ImportOutlook::showSortArrow);
+    connectGuarded(grid, &QTableWidget::cellClicked, this, &TRvln_ImportOutlook::cellClicked);
+    connectGuarded(grid, &QTableWidget::cellChanged, this, &TRvln_ImportOutlook::cellEdited);
 }
 
 TRvln_ImportOutlook::~TRvln_ImportOutlook()

@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnplaceholders.h"
+#include "foundation/ExceptGuard.h"
 
 #include "contacts/ui/rvlnControls.h"
 #include "foundation/qzvGetText.h"
@@ -73,7 +74,7 @@ TRvln_Placeholders::TRvln_Placeholders(QWidget* pOwner) : QDialog(pOwner, Qt::To
             button->setAutoDefault(false);
             // The button must not take the focus from the editor it writes into.
             button->setFocusPolicy(Qt::NoFocus);
-            connect(button, &QPushButton::clicked, this, [this, code] { btnInsertClicked(code); });
+            connectGuarded(button, &QPushButton::clicked, this, [this, code] { btnInsertClicked(code); });
             grid->addWidget(button, row, 0);
             grid->addWidget(new QLabel(translateText(QString::fromLatin1(item.Label)), box), row, 1);
             ++row;

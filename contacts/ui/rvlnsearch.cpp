@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnsearch.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlnsearch.h"
 
@@ -113,25 +114,25 @@ void TRvln_SearchForm::FormCreate()
     PopupMenuColumns = new QMenu(this);
     PopupMenuColumns->setObjectName(QStringLiteral("PopupMenuColumns"));
 
-    connect(ui->btnStartSearch, &QPushButton::clicked, this, &TRvln_SearchForm::buildQuery);
-    connect(ui->btnClearSearch, &QPushButton::clicked, this, [this] {
+    connectGuarded(ui->btnStartSearch, &QPushButton::clicked, this, &TRvln_SearchForm::buildQuery);
+    connectGuarded(ui->btnClearSearch, &QPushButton::clicked, this, [this] {
         resetSearch();
         // Nothing is reported until the next search.
         FModel.setDataSourceEnabled(false);
     });
-    connect(ui->btnSearchOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnSearchCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grid, &QTableWidget::itemSelectionChanged, this, &TRvln_SearchForm::gridSelectionChanged);
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int pRow, int) {
+    connectGuarded(ui->btnSearchOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(ui->btnSearchCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(grid, &QTableWidget::itemSelectionChanged, this, &TRvln_SearchForm::gridSelectionChanged);
+    connectGuarded(grid, &QTableWidget::cellDoubleClicked, this, [this](int pRow, int) {
         if (ui->sgResults->isEnabled() && recordOfRow(pRow) >= 0)
             accept();
     });
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TRvln_SearchForm::setGridSortColumn);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+    connectGuarded(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TRvln_SearchForm::setGridSortColumn);
+    connectGuarded(grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int) { adjustColumnWidths(); });
-    connect(grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+    connectGuarded(grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showColumnMenu(ui->sgResults->horizontalHeader()->mapToGlobal(p)); });
-    connect(grid, &QWidget::customContextMenuRequested, this,
+    connectGuarded(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showColumnMenu(ui->sgResults->viewport()->mapToGlobal(p)); });
 }
 
@@ -267,10 +268,10 @@ void TRvln_SearchForm::buildCriteriaRows()
                                  static_cast<QWidget*>(term), static_cast<QWidget*>(remove)})
             watchKeys(control);
 
-        connect(field, &QComboBox::currentIndexChanged, this, [this, i](int pIndex) { FModel.setRowField(i, pIndex); });
-        connect(kind, &QComboBox::currentIndexChanged, this, [this, i](int pIndex) { FModel.setRowKind(i, pIndex); });
-        connect(term, &QLineEdit::textChanged, this, [this, i](const QString& pText) { FModel.setRowTerm(i, pText); });
-        connect(remove, &QPushButton::clicked, this, [this, i] {
+        connectGuarded(field, &QComboBox::currentIndexChanged, this, [this, i](int pIndex) { FModel.setRowField(i, pIndex); });
+        connectGuarded(kind, &QComboBox::currentIndexChanged, this, [this, i](int pIndex) { FModel.setRowKind(i, pIndex); });
+        connectGuarded(term, &QLineEdit::textChanged, this, [this, i](const QString& pText) { FModel.setRowTerm(i, pText); });
+        connectGuarded(remove, &QPushButton::clicked, this, [this, i] {
             FModel.removeRow(i);
             buildCriteriaRows();
         });
@@ -282,7 +283,7 @@ void TRvln_SearchForm::buildCriteriaRows()
     layout->addWidget(add, int(rows.size()), 3);
     layout->setRowStretch(int(rows.size()) + 1, 1);
     watchKeys(add);
-    connect(add, &QPushButton::clicked, this, [this] {
+    connectGuarded(add, &QPushButton::clicked, this, [this] {
         FModel.addRow();
         buildCriteriaRows();
     });
@@ -377,14 +378,14 @@ void TRvln_SearchForm::buildColumnMenu()
         item->setObjectName(QStringLiteral("pmi") + fieldAlias(field));
         item->setCheckable(true);
         item->setChecked((FModel.shownFields() & (1 << field)) != 0);
-        connect(item, &QAction::triggered, this, [this, item, field] { columnItemToggled(item, field); });
+        connectGuarded(item, &QAction::triggered, this, [this, item, field] { columnItemToggled(item, field); });
     }
     QAction* separator = PopupMenuColumns->addSeparator();
     separator->setText(QStringLiteral("-"));
     separator->setObjectName(QStringLiteral("xxxSeparator"));
     QAction* adjust = PopupMenuColumns->addAction(translateText(QStringLiteral("Adjust column widths")));
     adjust->setObjectName(QStringLiteral("xxxAdjustColWidths"));
-    connect(adjust, &QAction::triggered, this, &TRvln_SearchForm::adjustColumnWidths);
+    connectGuarded(adjust, &QAction::triggered, this, &TRvln_SearchForm::adjustColumnWidths);
 }
 
 void TRvln_SearchForm::columnItemToggled(QAction* pItem, int pField)

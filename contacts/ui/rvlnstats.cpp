@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlnstats.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlnstats.h"
 
@@ -10,8 +11,8 @@ namespace rvln {
 TRvln_Stats::TRvln_Stats(QWidget* pParent) : QDialog(pParent), ui(std::make_unique<Ui::TRvln_Stats>())
 {
     ui->setupUi(this);
-    connect(ui->btnCopyStats, &QPushButton::clicked, this, &TRvln_Stats::btnCopyStatsClick);
-    connect(ui->btnBack, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(ui->btnCopyStats, &QPushButton::clicked, this, &TRvln_Stats::btnCopyStatsClick);
+    connectGuarded(ui->btnBack, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TRvln_Stats::~TRvln_Stats() = default;

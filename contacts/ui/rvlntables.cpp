@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlntables.h"
+#include "foundation/ExceptGuard.h"
 
 #include "ui_rvlntables.h"
 
@@ -61,10 +62,10 @@ TRvln_Tables::TRvln_Tables(QWidget* pParent, IRandomSource* pRandom, TClock pClo
     grid->installEventFilter(this);
     grid->setEnabled(false);
 
-    connect(ui->cbTableName, &QComboBox::currentIndexChanged, this, &TRvln_Tables::cbTableNameChange);
-    connect(ui->btnTestAddJunk, &QPushButton::clicked, this, &TRvln_Tables::btnTestAddJunkClick);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TRvln_Tables::currentRowChanged);
-    connect(qApp, &QApplication::focusChanged, this, &TRvln_Tables::focusChanged);
+    connectGuarded(ui->cbTableName, &QComboBox::currentIndexChanged, this, &TRvln_Tables::cbTableNameChange);
+    connectGuarded(ui->btnTestAddJunk, &QPushButton::clicked, this, &TRvln_Tables::btnTestAddJunkClick);
+    connectGuarded(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TRvln_Tables::currentRowChanged);
+    connectGuarded(qApp, &QApplication::focusChanged, this, &TRvln_Tables::focusChanged);
 }
 
 TRvln_Tables::~TRvln_Tables()

@@ -1,4 +1,5 @@
 #include "contacts/ui/rvlntextblocks.h"
+#include "foundation/ExceptGuard.h"
 
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvln_util.h"
@@ -66,16 +67,16 @@ void TRvln_Textblocks::FormCreate()
     FPlaceholders = new TRvln_Placeholders(this);
     FPlaceholders->setTarget(ui->memoTextblock);
 
-    connect(ui->sgTextblocks, &QTableWidget::currentCellChanged, this,
+    connectGuarded(ui->sgTextblocks, &QTableWidget::currentCellChanged, this,
             [this](int pRow, int, int, int) { sgTextblocksClick(pRow); });
-    connect(ui->btnCommitText, &QPushButton::clicked, this, &TRvln_Textblocks::btnCommitTextClick);
-    connect(ui->btnNewTextblock, &QPushButton::clicked, this, &TRvln_Textblocks::btnNewTextblockClick);
-    connect(ui->btnDeleteTextblock, &QPushButton::clicked, this, &TRvln_Textblocks::btnDeleteTextblockClick);
-    connect(ui->btnPlaceholders, &QPushButton::clicked, this, &TRvln_Textblocks::btnPlaceholdersClick);
-    connect(ui->edtTextblockShortName, &QLineEdit::textChanged, this, &TRvln_Textblocks::setTextblockChangedFlag);
-    connect(ui->cbTextblockLanguage, &QComboBox::currentIndexChanged, this,
+    connectGuarded(ui->btnCommitText, &QPushButton::clicked, this, &TRvln_Textblocks::btnCommitTextClick);
+    connectGuarded(ui->btnNewTextblock, &QPushButton::clicked, this, &TRvln_Textblocks::btnNewTextblockClick);
+    connectGuarded(ui->btnDeleteTextblock, &QPushButton::clicked, this, &TRvln_Textblocks::btnDeleteTextblockClick);
+    connectGuarded(ui->btnPlaceholders, &QPushButton::clicked, this, &TRvln_Textblocks::btnPlaceholdersClick);
+    connectGuarded(ui->edtTextblockShortName, &QLineEdit::textChanged, this, &TRvln_Textblocks::setTextblockChangedFlag);
+    connectGuarded(ui->cbTextblockLanguage, &QComboBox::currentIndexChanged, this,
             &TRvln_Textblocks::setTextblockChangedFlag);
-    connect(ui->memoTextblock, &QPlainTextEdit::textChanged, this, &TRvln_Textblocks::setTextblockChangedFlag);
+    connectGuarded(ui->memoTextblock, &QPlainTextEdit::textChanged, this, &TRvln_Textblocks::setTextblockChangedFlag);
 }
 
 void TRvln_Textblocks::setDatabase(SqliteDatabase* pDb)

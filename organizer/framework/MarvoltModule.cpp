@@ -3,6 +3,7 @@
 // entry points come from the platform's server kit.
 
 #include "foundation/ComInit.h"
+#include "foundation/ExceptDlg.h"
 #include "foundation/fDialogsUI.h"
 #include "organizer/framework/xqb_actions.h"
 #include "organizer/framework/xqb_baseaction.h"
@@ -45,9 +46,15 @@ private:
 // First: COM for the thread that loads the module, undone last at unload.
 TModuleComInit g_comInit;
 
-// Then the message-box screen, so the host-interface check below can show its box.
+// Then the message-box screen, so the host-interface check below can show its box, and the bug report as the
+// handler of unhandled errors.
 struct MessageBoxScreen {
-    MessageBoxScreen() { installMessageBoxScreen(); }
+    MessageBoxScreen()
+    {
+        installMessageBoxScreen();
+        installExceptionHook();
+    }
+    ~MessageBoxScreen() { removeExceptionHook(); }
 } g_messageBoxScreen;
 
 com::ClassRegistration g_actionClass(xqbplugin::CLSID_XQBAction, &createAction);

@@ -1,6 +1,7 @@
 #include "organizer/framework/global.h"
 
 #include "foundation/AppRegistry.h"
+#include "foundation/ExceptDlg.h"
 #include "foundation/DelimitedText.h"
 #include "foundation/IniFiles32.h"
 #include "foundation/ModuleProfile.h"
@@ -118,6 +119,9 @@ void TORGGlobal::init()
 
     AppVersion.setAppVersion(FPlugIni->ReadString(OrgIni::Init, OrgIni::ReleaseVersion, kDefaultVersion));
     FReportSubject = AppVersion.printVersion(FAppName, u' ');
+    // The bug report sends to these.
+    setSupportAddress(FSupportAddress);
+    setReportSubject(FReportSubject);
 
     setLangStr(FPlugIni->ReadString(OrgIni::Init, OrgIni::Language, getUILanguage()));
     writeLanguageValue();

@@ -1,5 +1,6 @@
 #include "organizer/framework/xqb_pluginmessager.h"
 
+#include "foundation/ExceptGuard.h"
 #include "foundation/fAppLogInt.h"
 #include "platform/win/lasterror.h"
 
@@ -154,8 +155,9 @@ LRESULT pluginMessagerWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam
                omtWarning, kFacility);
         return 1;
     }
+    // The sender is another module's code: nothing of ours may unwind into it.
     if (const std::shared_ptr<TPMDispatcher> dispatcher = s.Dispatcher)
-        dispatcher->callDispProcs(&send->Msg);
+        guarded([&] { dispatcher->callDispProcs(&send->Msg); });
     return 1;
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/AppEvent.h"
 #include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
-#include "foundation/fSlotGuard.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/qzvGetText.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/contacts/cBskContactItem.h"
@@ -68,17 +68,17 @@ TfrmContact::TfrmContact(QWidget* pOwner)
     layout->addWidget(frmAddress, 1);
 
     // The box runs the action on a user's click only (setChecked emits no clicked) and follows its enabled state.
-    connect(acSwitchDeviantData, &QAction::changed, cbxDiffContact,
+    connectGuarded(acSwitchDeviantData, &QAction::changed, cbxDiffContact,
             [this] { cbxDiffContact->setEnabled(acSwitchDeviantData->isEnabled()); });
-    connect(cbxDiffContact, &QCheckBox::toggled, this, guardedSlot([this](bool) { doContactChanged(); }));
-    connect(cbxDiffContact, &QCheckBox::clicked, this, guardedSlot([this](bool) {
+    connectGuarded(cbxDiffContact, &QCheckBox::toggled, this, [this](bool) { doContactChanged(); });
+    connectGuarded(cbxDiffContact, &QCheckBox::clicked, this, [this](bool) {
                 if (acSwitchDeviantData->isEnabled())
                     acSwitchDeviantData->trigger();
-            }));
-    connect(acSwitchDeviantData, &QAction::triggered, this, guardedSlot([this](bool) { acSwitchDeviantDataExecute(); }));
-    connect(frmAddress->chooseContactButton(), &QToolButton::clicked, this,
-            guardedSlot([this](bool) { btnChooseCntctClick(); }));
-    connect(pcContacts, &QTabBar::currentChanged, this, guardedSlot([this](int pIdx) { pcContactsChange(pIdx); }));
+            });
+    connectGuarded(acSwitchDeviantData, &QAction::triggered, this, [this](bool) { acSwitchDeviantDataExecute(); });
+    connectGuarded(frmAddress->chooseContactButton(), &QToolButton::clicked, this,
+            [this](bool) { btnChooseCntctClick(); });
+    connectGuarded(pcContacts, &QTabBar::currentChanged, this, [this](int pIdx) { pcContactsChange(pIdx); });
     AppEvents->setOnMessage(
         [this](TAppEvents* pSender, TAppMessage& pMsg) { return AppEventsMessage(pSender, pMsg); });
 

@@ -4,7 +4,8 @@
 
 #include "foundation/AppEvent.h"
 #include "foundation/TextFile.h"
-#include "foundation/fSlotGuard.h"
+#include "foundation/ExceptGuard.h"
+#include "foundation/fFileUtils.h"
 #include "organizer/control/frmDM.h"
 #include "organizer/framework/global.h"
 #include "organizer/ui/frmTextItemEditor.h"
@@ -67,10 +68,10 @@ TfrmTextChooser::TfrmTextChooser(QWidget* pOwner)
     ui->btnLoadText->setDefaultAction(acLoadText);
     ui->btnSaveText->setDefaultAction(acSaveText);
 
-    connect(acGetText, &QAction::triggered, this, guardedSlot([this](bool) { acGetTextExecute(); }));
-    connect(acLoadText, &QAction::triggered, this, guardedSlot([this](bool) { acLoadTextExecute(); }));
-    connect(acSaveText, &QAction::triggered, this, guardedSlot([this](bool) { acSaveTextExecute(); }));
-    connect(ui->rchtxtText, &QPlainTextEdit::textChanged, this, guardedSlot([this] { rchtxtTextPropertiesChange(); }));
+    connectGuarded(acGetText, &QAction::triggered, this, [this](bool) { acGetTextExecute(); });
+    connectGuarded(acLoadText, &QAction::triggered, this, [this](bool) { acLoadTextExecute(); });
+    connectGuarded(acSaveText, &QAction::triggered, this, [this](bool) { acSaveTextExecute(); });
+    connectGuarded(ui->rchtxtText, &QPlainTextEdit::textChanged, this, [this] { rchtxtTextPropertiesChange(); });
 }
 
 TfrmTextChooser::~TfrmTextChooser() = default;
@@ -115,8 +116,13 @@ void TfrmTextChooser::acLoadTextExecute()
     const QString file = askTextFile(this, QFileDialog::AcceptOpen);
     if (file.isEmpty())
         return;
-    const QString text = loadTextFile(file);
-    ui->rchtxtText->setPlainText(text);
+    // A file that cannot be read is shown with its error; the editor keeps its text.
+    try {
+        const QString text = loadTextFile(file);
+        ui->rchtxtText->setPlainText(text);
+    } catch (...) {
+        handleFileException(std::current_exception(), false);
+    }
 }
 
 void TfrmTextChooser::acSaveTextExecute()
@@ -124,7 +130,11 @@ void TfrmTextChooser::acSaveTextExecute()
     const QString file = askTextFile(this, QFileDialog::AcceptSave);
     if (file.isEmpty())
         return;
-    saveTextFile(file, ui->rchtxtText->toPlainText());
+    try {
+        saveTextFile(file, ui->rchtxtText->toPlainText());
+    } catch (...) {
+        handleFileException(std::current_exception(), false);
+    }
 }
 
 void TfrmTextChooser::rchtxtTextPropertiesChange()

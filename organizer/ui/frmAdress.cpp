@@ -3,7 +3,7 @@
 #include "ui_frmAdress.h"
 
 #include "foundation/AppEvent.h"
-#include "foundation/fSlotGuard.h"
+#include "foundation/ExceptGuard.h"
 #include "organizer/contacts/cBskContactItem.h"
 #include "organizer/control/frmDM.h"
 
@@ -37,10 +37,10 @@ TfrmAddress::TfrmAddress(QWidget* pOwner) : QWidget(pOwner), ui(std::make_unique
 {
     ui->setupUi(this);
     for (const TAddressField& field : kFields)
-        connect(ui.get()->*field.Edit, &QLineEdit::textChanged, this, guardedSlot([this](const QString&) {
+        connectGuarded(ui.get()->*field.Edit, &QLineEdit::textChanged, this, [this](const QString&) {
                     doContactChanged();
-                }));
-    connect(ui->mmMemo, &QPlainTextEdit::textChanged, this, guardedSlot([this] { doContactChanged(); }));
+                });
+    connectGuarded(ui->mmMemo, &QPlainTextEdit::textChanged, this, [this] { doContactChanged(); });
 }
 
 TfrmAddress::~TfrmAddress() = default;

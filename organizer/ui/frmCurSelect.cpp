@@ -1,6 +1,6 @@
 #include "organizer/ui/frmCurSelect.h"
 
-#include "foundation/fSlotGuard.h"
+#include "foundation/ExceptGuard.h"
 #include "organizer/control/CurrencyChoice.h"
 #include "organizer/framework/global.h"
 
@@ -30,8 +30,8 @@ TframeCurSelect::TframeCurSelect(QWidget* pOwner) : QWidget(pOwner), cbxCurrenec
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cbxCurrenecies);
     // activated is the user's pick only; filling and selecting from the program do not emit it.
-    connect(cbxCurrenecies, &QComboBox::activated, this,
-            guardedSlot([this](int pIndex) { cbxCurreneciesChange(pIndex); }));
+    connectGuarded(cbxCurrenecies, &QComboBox::activated, this,
+            [this](int pIndex) { cbxCurreneciesChange(pIndex); });
 }
 
 void TframeCurSelect::showCurrency()

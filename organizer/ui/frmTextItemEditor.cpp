@@ -7,7 +7,7 @@
 #include "foundation/cInternat.h"
 #include "foundation/fAppLogInt.h"
 #include "foundation/fDialogs.h"
-#include "foundation/fSlotGuard.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/qzvGetText.h"
 #include "foundation/qzvGrpBxFmt.h"
 #include "organizer/contacts/cBasketRolvane.h"
@@ -47,20 +47,20 @@ TfrmTextItemEditor::TfrmTextItemEditor(QWidget* pOwner)
     ui->setupUi(this);
     // A system menu and the close box, nothing to minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnApply, &QPushButton::clicked, this, guardedSlot([this](bool) { doInsertTextItem(); }));
-    connect(ui->lsbxTextItems, &QListWidget::itemDoubleClicked, this,
-            guardedSlot([this](QListWidgetItem*) { doInsertTextItem(); }));
-    connect(ui->lsbxTextItems, &QListWidget::currentRowChanged, this,
-            guardedSlot([this](int) { lsbxTextItemsClick(); }));
-    connect(ui->cbxLanguages, &QComboBox::activated, this, guardedSlot([this](int) { fillTextKeys(); }));
+    connectGuarded(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(ui->btnApply, &QPushButton::clicked, this, [this](bool) { doInsertTextItem(); });
+    connectGuarded(ui->lsbxTextItems, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem*) { doInsertTextItem(); });
+    connectGuarded(ui->lsbxTextItems, &QListWidget::currentRowChanged, this,
+            [this](int) { lsbxTextItemsClick(); });
+    connectGuarded(ui->cbxLanguages, &QComboBox::activated, this, [this](int) { fillTextKeys(); });
     ui->rchtxtPreview->viewport()->installEventFilter(this);
 }
 
 TfrmTextItemEditor::~TfrmTextItemEditor()
 {
-    runGuarded([this] { FormDestroy(); });
+    guarded([this] { FormDestroy(); });
 }
 
 bool TfrmTextItemEditor::init(const QStringList& pText)
@@ -87,7 +87,7 @@ void TfrmTextItemEditor::showEvent(QShowEvent* pEvent)
 {
     if (!FShown) {
         FShown = true;
-        runGuarded([this] { FormShow(); });
+        guarded([this] { FormShow(); });
     }
     TParentedForm::showEvent(pEvent);
 }
@@ -168,7 +168,7 @@ void TfrmTextItemEditor::keyPressEvent(QKeyEvent* pEvent)
 bool TfrmTextItemEditor::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == ui->rchtxtPreview->viewport() && pEvent->type() == QEvent::MouseButtonDblClick) {
-        runGuarded([this] { doInsertTextItem(); });
+        guarded([this] { doInsertTextItem(); });
         return true;
     }
     return TParentedForm::eventFilter(pWatched, pEvent);

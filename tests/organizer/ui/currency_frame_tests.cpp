@@ -2,6 +2,7 @@
 // lists, that only a user's pick switches the basket's currency (at once, also when the dialog is then closed),
 // a host without the basket's currency list, and a host that refuses a pick.
 
+#include "tests/support/UnhandledErrors.h"
 #include "tests/organizer/ui/frames_fixture.h"
 
 #include "tests/organizer/client_hostspy.h"
@@ -103,14 +104,17 @@ TEST_F(CurrencyFrame, APickSwitchesTheBasketAtOnceAndClosingKeepsIt)
 
 TEST_F(CurrencyFrame, AHostRefusingThePickReportsItAndKeepsTheCurrency)
 {
+    testenv::UnhandledErrors unhandled;
     setHost(false, {"EUR"}, {"EUR", "EURO"}, "EUR");
     frame->showCurrency();
     box().setFocus();
     QTest::keyClick(&box(), Qt::Key_Down);
     ASSERT_EQ(box().currentText(), QStringLiteral("EURO"));
     EXPECT_EQ(project().basket.currency, QStringLiteral("EUR"));
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.last().Text.contains(QStringLiteral("is no currency code"))) << boxes.last().Text.toStdString();
+    // The host's error reaches the module's handler of unhandled errors (the bug report in the server).
+    ASSERT_EQ(unhandled.received().size(), 1);
+    EXPECT_TRUE(unhandled.received().front().contains(QStringLiteral("is no currency code")))
+        << unhandled.received().front().toStdString();
 }
 
 } // namespace
