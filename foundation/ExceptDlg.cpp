@@ -4,6 +4,8 @@
 #include "foundation/FileDialogFilter.h"
 #include "foundation/ModuleProfile.h"
 #include "foundation/cLog.h"
+#include "foundation/cPrinters.h"
+#include "foundation/cSysInfoIni.h"
 #include "foundation/fAppLogInt.h"
 #include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
@@ -46,6 +48,8 @@ struct TUnitState {
     TExceptionDialog* ActiveReportDialog = nullptr;
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     bool EndProcessOnClose = true;
+    // Nothing in the system sets it: reports carry no printer section.
+    bool IncludePrinterInfo = false;
 };
 
 TUnitState& unit()
@@ -134,6 +138,11 @@ void setReportSubject(const QString& pSubject)
 QString reportSubject()
 {
     return unit().ReportSubject;
+}
+
+void setIncludePrinterInfo(bool pInclude)
+{
+    unit().IncludePrinterInfo = pInclude;
 }
 
 void installExceptionHook()
@@ -349,9 +358,19 @@ void TExceptionDialog::beforeDetails()
     ui->SendBtn->setEnabled(false);
 }
 
-void TExceptionDialog::afterDetails(QStringList&)
+void TExceptionDialog::afterDetails(QStringList& pLines)
 {
-    // No printer section: nothing in the system asks for it.
+    if (unit().IncludePrinterInfo) {
+        pLines << QStringLiteral("Printer info:");
+        try {
+            const int printer = getPrinterIndex();
+            if (printer >= 0)
+                writePrinterSection(printer, false, false, false, true, pLines, false);
+        } catch (...) {
+            // A failing printer section is left out.
+        }
+        pLines << bugreport::separatorLine();
+    }
     if (isContactManagerModule())
         ui->SendBtn->setEnabled(true);
 }

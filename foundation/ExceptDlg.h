@@ -27,6 +27,8 @@ void setSupportAddress(const QString& pAddress);
 QString supportAddress();
 void setReportSubject(const QString& pSubject);
 QString reportSubject();
+// Each report gains the current printer's section when set (nothing in the system sets it).
+void setIncludePrinterInfo(bool pInclude);
 
 // Makes the report dialog the module's exception event ("-disableExceptionHooking": exceptions are swallowed).
 void installExceptionHook();

@@ -153,6 +153,14 @@ TEST_F(BugReportDialog, ShowsTheExceptionAndItsReport)
     });
 }
 
+TEST_F(BugReportDialog, PrinterSectionOnlyWhenAskedFor)
+{
+    raiseAndInspect("x", [&](TExceptionDialog* dialog) { EXPECT_FALSE(memo(dialog).contains(u"Printer info:"_s)); });
+    setIncludePrinterInfo(true);
+    raiseAndInspect("x", [&](TExceptionDialog* dialog) { EXPECT_TRUE(memo(dialog).contains(u"Printer info:"_s)); });
+    setIncludePrinterInfo(false);
+}
+
 TEST_F(BugReportDialog, SendThenSaveWriteTheReportOnce)
 {
     testenv::MailRecorder recorder;
