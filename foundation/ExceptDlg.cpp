@@ -443,70 +443,90 @@ void TExceptionDialog::writeReportToLog()
 
 bool TExceptionDialog::event(QEvent* pEvent)
 {
-    if (pEvent->type() == kBuildDetails) {
-        const IAutoCursor wait = autoWaitCursor();
-        repaint();
-        CreateDetails();
-        return true;
-    }
-    if (pEvent->type() == QEvent::Show) {
-        QFont bold = ui->SendBtn->font();
-        bold.setBold(true);
-        ui->SendBtn->setFont(bold);
-        beforeDetails();
-        if (isContactManagerModule())
-            QApplication::beep();
-    }
-    return QDialog::event(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    bool handled = false;
+    guarded([&] {
+        handled = [&]() -> bool {
+            if (pEvent->type() == kBuildDetails) {
+                const IAutoCursor wait = autoWaitCursor();
+                repaint();
+                CreateDetails();
+                return true;
+            }
+            if (pEvent->type() == QEvent::Show) {
+                QFont bold = ui->SendBtn->font();
+                bold.setBold(true);
+                ui->SendBtn->setFont(bold);
+                beforeDetails();
+                if (isContactManagerModule())
+                    QApplication::beep();
+            }
+            return QDialog::event(pEvent);
+        }();
+    });
+    return handled;
 }
 
 void TExceptionDialog::paintEvent(QPaintEvent* pEvent)
 {
-    QDialog::paintEvent(pEvent);
-    QPainter painter(this);
-    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-    const int x = isContactManagerModule() ? ui->lbDescription->x() - size - 15 : (ui->lbDescription->x() - size) / 2;
-    painter.drawPixmap(x, ui->lbDescription->y(), icon.pixmap(size, size));
-    // The slow part of the report comes after the dialog has painted once.
-    if (!FDetailsPosted) {
-        FDetailsPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(kBuildDetails));
-    }
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QDialog::paintEvent(pEvent);
+        QPainter painter(this);
+        const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        const int x
+            = isContactManagerModule() ? ui->lbDescription->x() - size - 15 : (ui->lbDescription->x() - size) / 2;
+        painter.drawPixmap(x, ui->lbDescription->y(), icon.pixmap(size, size));
+        // The slow part of the report comes after the dialog has painted once.
+        if (!FDetailsPosted) {
+            FDetailsPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(kBuildDetails));
+        }
+    });
 }
 
 void TExceptionDialog::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_C && (pEvent->modifiers() & Qt::ControlModifier)) {
-        CopyReportToClipboard();
-        return;
-    }
-    QDialog::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (pEvent->key() == Qt::Key_C && (pEvent->modifiers() & Qt::ControlModifier)) {
+            CopyReportToClipboard();
+            return;
+        }
+        QDialog::keyPressEvent(pEvent);
+    });
 }
 
 void TExceptionDialog::resizeEvent(QResizeEvent* pEvent)
 {
-    QDialog::resizeEvent(pEvent);
-    const auto anchorRight = [this](QWidget* pControl, int pRight) {
-        pControl->move(width() - pRight - pControl->width() + 1, pControl->y());
-    };
-    anchorRight(ui->SaveBtn, FSaveRight);
-    anchorRight(ui->SendBtn, FSendRight);
-    anchorRight(ui->OkBtn, FOkRight);
-    ui->BevelDetails->resize(width() - 2 * ui->BevelDetails->x(), ui->BevelDetails->height());
-    const QRect memo = ui->DetailsMemo->geometry();
-    ui->DetailsMemo->resize(std::max(0, width() - FMemoRight - memo.x() + 1),
-                            std::max(0, height() - FMemoBottom - memo.y() + 1));
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QDialog::resizeEvent(pEvent);
+        const auto anchorRight = [this](QWidget* pControl, int pRight) {
+            pControl->move(width() - pRight - pControl->width() + 1, pControl->y());
+        };
+        anchorRight(ui->SaveBtn, FSaveRight);
+        anchorRight(ui->SendBtn, FSendRight);
+        anchorRight(ui->OkBtn, FOkRight);
+        ui->BevelDetails->resize(width() - 2 * ui->BevelDetails->x(), ui->BevelDetails->height());
+        const QRect memo = ui->DetailsMemo->geometry();
+        ui->DetailsMemo->resize(std::max(0, width() - FMemoRight - memo.x() + 1),
+                                std::max(0, height() - FMemoBottom - memo.y() + 1));
+    });
 }
 
 void TExceptionDialog::done(int pResult)
 {
-    QDialog::done(pResult);
-    // Closing the report ends the process, so nothing runs on in a state that failed.
-    if (unit().EndProcessOnClose && !debuggerAttached()) {
-        std::fflush(nullptr);
-        _exit(100);
-    }
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QDialog::done(pResult);
+        // Closing the report ends the process, so nothing runs on in a state that failed.
+        if (unit().EndProcessOnClose && !debuggerAttached()) {
+            std::fflush(nullptr);
+            _exit(100);
+        }
+    });
 }
 
 void TExceptionDialog::prepareReport()

@@ -1,5 +1,6 @@
 #include "foundation/ScrlTray.h"
 
+#include "foundation/ExceptGuard.h"
 #include "foundation/ScrlTrayFile.h"
 #include "foundation/fAppLogInt.h"
 #include "foundation/fCrop.h"
@@ -220,162 +221,185 @@ QImage TTrayItem::grayed(const QImage& pPicture)
 
 void TTrayItem::paintEvent(QPaintEvent*)
 {
-    TScrollTray* owner = tray();
-    if (!owner || !isVisible() || owner->FAutoUpdate > 0)
-        return;
-    if (owner->OnItemGetBMP && owner->OnItemGetBMP(this))
-        sizeToContent();
-    if (owner->OnItemPaint)
-        owner->OnItemPaint(tpsPrePaint, this);
-    if (owner->isVisible() && owner->FShowItems) {
-        QPainter painter(this);
-        painter.setFont(font());
-        const int f = frameSpace();
-        const int g = captionGap();
-        const int a = rightCaption() ? getMinTextWidth() : getMinWidth();
-        const QString caption = displayedCaption(FCaption);
-        const int pictureWidth = FBitmap.width();
-        const int pictureHeight = FBitmap.height();
-        QPoint picture(f + static_cast<int>(std::lround((a - pictureWidth) / 2.0)), f);
-        QRect captionRect;
-        int align = Qt::AlignHCenter;
-        switch (FCaptionPos) {
-        case cpBottom:
-            captionRect = QRect(f, f + pictureHeight + g - 2, a, captionHeight(a));
-            break;
-        case cpTop:
-            captionRect = QRect(f, f - 2, a, captionHeight(a));
-            picture.setY(captionHeight(a) + g);
-            break;
-        case cpRightTop:
-        case cpRightBottom: {
-            picture = QPoint(f, f);
-            const int left = f + pictureWidth + g;
-            const int height = captionHeight(width() - left);
-            align = Qt::AlignLeft;
-            captionRect = FCaptionPos == cpRightTop ? QRect(left, f - 2, width() - left, height)
-                                                    : QRect(left, f + pictureHeight - height, width() - left, height);
-            break;
-        }
-        case cpBottomLeft:
-            picture = QPoint(f, f);
-            align = Qt::AlignLeft;
-            captionRect = QRect(f, f + pictureHeight + g, width() - f, captionHeight(width() - f));
-            break;
-        }
-
-        const QPalette& colours = palette();
-        if (!caption.isEmpty()) {
-            QColor text = colours.color(QPalette::WindowText);
-            if (FSelected && isEnabled()) {
-                const bool focused = owner->hasFocus();
-                painter.fillRect(captionRect, focused ? colours.color(QPalette::Active, QPalette::Highlight)
-                                                      : colours.color(QPalette::Inactive, QPalette::Mid));
-                text = colours.color(QPalette::Active, QPalette::HighlightedText);
-            } else if (!isEnabled()) {
-                text = colours.color(QPalette::Disabled, QPalette::WindowText);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TScrollTray* owner = tray();
+        if (!owner || !isVisible() || owner->FAutoUpdate > 0)
+            return;
+        if (owner->OnItemGetBMP && owner->OnItemGetBMP(this))
+            sizeToContent();
+        if (owner->OnItemPaint)
+            owner->OnItemPaint(tpsPrePaint, this);
+        if (owner->isVisible() && owner->FShowItems) {
+            QPainter painter(this);
+            painter.setFont(font());
+            const int f = frameSpace();
+            const int g = captionGap();
+            const int a = rightCaption() ? getMinTextWidth() : getMinWidth();
+            const QString caption = displayedCaption(FCaption);
+            const int pictureWidth = FBitmap.width();
+            const int pictureHeight = FBitmap.height();
+            QPoint picture(f + static_cast<int>(std::lround((a - pictureWidth) / 2.0)), f);
+            QRect captionRect;
+            int align = Qt::AlignHCenter;
+            switch (FCaptionPos) {
+            case cpBottom:
+                captionRect = QRect(f, f + pictureHeight + g - 2, a, captionHeight(a));
+                break;
+            case cpTop:
+                captionRect = QRect(f, f - 2, a, captionHeight(a));
+                picture.setY(captionHeight(a) + g);
+                break;
+            case cpRightTop:
+            case cpRightBottom: {
+                picture = QPoint(f, f);
+                const int left = f + pictureWidth + g;
+                const int height = captionHeight(width() - left);
+                align = Qt::AlignLeft;
+                captionRect = FCaptionPos == cpRightTop
+                    ? QRect(left, f - 2, width() - left, height)
+                    : QRect(left, f + pictureHeight - height, width() - left, height);
+                break;
             }
-            painter.setPen(text);
-            painter.drawText(captionRect, kCaptionFlags | align, caption);
-        }
+            case cpBottomLeft:
+                picture = QPoint(f, f);
+                align = Qt::AlignLeft;
+                captionRect = QRect(f, f + pictureHeight + g, width() - f, captionHeight(width() - f));
+                break;
+            }
 
-        if (!FBitmap.isNull() && pictureWidth > 0 && pictureHeight > 0) {
-            const bool transparent = FTransparent || owner->FTransparent;
-            const bool grey = owner->FGrayed && !FSelected && !FMouseIn;
-            if (isEnabled() && !FSelected && !transparent && !grey) {
-                painter.drawImage(picture, FBitmap);
-            } else {
-                QImage image = grey ? grayed(FBitmap) : FBitmap.convertToFormat(QImage::Format_ARGB32);
-                if (transparent) {
-                    image = image.convertToFormat(QImage::Format_ARGB32);
-                    const QRgb mask = image.pixel(0, 0);
-                    for (int y = 0; y < image.height(); ++y)
-                        for (int x = 0; x < image.width(); ++x)
-                            if (image.pixel(x, y) == mask)
-                                image.setPixel(x, y, 0);
+            const QPalette& colours = palette();
+            if (!caption.isEmpty()) {
+                QColor text = colours.color(QPalette::WindowText);
+                if (FSelected && isEnabled()) {
+                    const bool focused = owner->hasFocus();
+                    painter.fillRect(captionRect,
+                                     focused ? colours.color(QPalette::Active, QPalette::Highlight)
+                                             : colours.color(QPalette::Inactive, QPalette::Mid));
+                    text = colours.color(QPalette::Active, QPalette::HighlightedText);
+                } else if (!isEnabled()) {
+                    text = colours.color(QPalette::Disabled, QPalette::WindowText);
                 }
-                if (!isEnabled())
-                    painter.setOpacity(0.5);
-                painter.drawImage(picture, image);
-                painter.setOpacity(1.0);
+                painter.setPen(text);
+                painter.drawText(captionRect, kCaptionFlags | align, caption);
+            }
+
+            if (!FBitmap.isNull() && pictureWidth > 0 && pictureHeight > 0) {
+                const bool transparent = FTransparent || owner->FTransparent;
+                const bool grey = owner->FGrayed && !FSelected && !FMouseIn;
+                if (isEnabled() && !FSelected && !transparent && !grey) {
+                    painter.drawImage(picture, FBitmap);
+                } else {
+                    QImage image = grey ? grayed(FBitmap) : FBitmap.convertToFormat(QImage::Format_ARGB32);
+                    if (transparent) {
+                        image = image.convertToFormat(QImage::Format_ARGB32);
+                        const QRgb mask = image.pixel(0, 0);
+                        for (int y = 0; y < image.height(); ++y)
+                            for (int x = 0; x < image.width(); ++x)
+                                if (image.pixel(x, y) == mask)
+                                    image.setPixel(x, y, 0);
+                    }
+                    if (!isEnabled())
+                        painter.setOpacity(0.5);
+                    painter.drawImage(picture, image);
+                    painter.setOpacity(1.0);
+                }
+            }
+
+            if (isEnabled() && FMouseIn) {
+                QStyleOptionFocusRect option;
+                option.initFrom(this);
+                option.rect = rect();
+                style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            }
+            if (FSelected && owner->FHighlightFrame) {
+                const QRect inner(picture, QSize(pictureWidth, pictureHeight));
+                const QRect outer = inner.adjusted(-f, -f, f, f);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(owner->FHighlightColor);
+                QRegion band = QRegion(outer).subtracted(QRegion(inner));
+                for (const QRect& part : band)
+                    painter.drawRect(part);
             }
         }
-
-        if (isEnabled() && FMouseIn) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect();
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
-        if (FSelected && owner->FHighlightFrame) {
-            const QRect inner(picture, QSize(pictureWidth, pictureHeight));
-            const QRect outer = inner.adjusted(-f, -f, f, f);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(owner->FHighlightColor);
-            QRegion band = QRegion(outer).subtracted(QRegion(inner));
-            for (const QRect& part : band)
-                painter.drawRect(part);
-        }
-    }
-    if (owner->OnItemPaint)
-        owner->OnItemPaint(tpsPostPaint, this);
+        if (owner->OnItemPaint)
+            owner->OnItemPaint(tpsPostPaint, this);
+    });
 }
 
 void TTrayItem::mousePressEvent(QMouseEvent* pEvent)
 {
-    TScrollTray* owner = tray();
-    if (!owner)
-        return;
-    owner->setFocus();
-    if (pEvent->button() == Qt::LeftButton)
-        owner->selectItem(owner->indexOf(this), false);
-    if (owner->OnItemMouseDown)
-        owner->OnItemMouseDown(this, pEvent->button(), pEvent->position().toPoint());
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TScrollTray* owner = tray();
+        if (!owner)
+            return;
+        owner->setFocus();
+        if (pEvent->button() == Qt::LeftButton)
+            owner->selectItem(owner->indexOf(this), false);
+        if (owner->OnItemMouseDown)
+            owner->OnItemMouseDown(this, pEvent->button(), pEvent->position().toPoint());
+    });
 }
 
 void TTrayItem::mouseReleaseEvent(QMouseEvent* pEvent)
 {
-    TScrollTray* owner = tray();
-    if (!owner)
-        return;
-    if (owner->OnItemMouseUp)
-        owner->OnItemMouseUp(this, pEvent->button(), pEvent->position().toPoint());
-    if (rect().contains(pEvent->position().toPoint()))
-        owner->itemClicked(this, false);
-    if (owner->FAutoScrollInView && owner->FSelection >= 0)
-        owner->ensureWidgetVisible(owner->getItem(owner->FSelection), 0, 0);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TScrollTray* owner = tray();
+        if (!owner)
+            return;
+        if (owner->OnItemMouseUp)
+            owner->OnItemMouseUp(this, pEvent->button(), pEvent->position().toPoint());
+        if (rect().contains(pEvent->position().toPoint()))
+            owner->itemClicked(this, false);
+        if (owner->FAutoScrollInView && owner->FSelection >= 0)
+            owner->ensureWidgetVisible(owner->getItem(owner->FSelection), 0, 0);
+    });
 }
 
 void TTrayItem::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (TScrollTray* owner = tray())
-        owner->itemClicked(this, true);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (TScrollTray* owner = tray())
+            owner->itemClicked(this, true);
+    });
 }
 
 void TTrayItem::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    TScrollTray* owner = tray();
-    if (owner && owner->OnItemMouseMove)
-        owner->OnItemMouseMove(this, pEvent->buttons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton,
-                               pEvent->position().toPoint());
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TScrollTray* owner = tray();
+        if (owner && owner->OnItemMouseMove)
+            owner->OnItemMouseMove(this, pEvent->buttons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton,
+                                   pEvent->position().toPoint());
+    });
 }
 
 void TTrayItem::enterEvent(QEnterEvent*)
 {
-    TScrollTray* owner = tray();
-    if (!owner || !isEnabled())
-        return;
-    FMouseIn = true;
-    if (!owner->OnItemMouseEnter || owner->OnItemMouseEnter(this))
-        update();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TScrollTray* owner = tray();
+        if (!owner || !isEnabled())
+            return;
+        FMouseIn = true;
+        if (!owner->OnItemMouseEnter || owner->OnItemMouseEnter(this))
+            update();
+    });
 }
 
 void TTrayItem::leaveEvent(QEvent*)
 {
-    TScrollTray* owner = tray();
-    FMouseIn = false;
-    if (!owner || !owner->OnItemMouseLeave || owner->OnItemMouseLeave(this))
-        update();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TScrollTray* owner = tray();
+        FMouseIn = false;
+        if (!owner || !owner->OnItemMouseLeave || owner->OnItemMouseLeave(this))
+            update();
+    });
 }
 
 // ---- TScrollTray
@@ -786,58 +810,64 @@ void TScrollTray::setShowItems(bool pValue)
 
 void TScrollTray::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (!FKeyPreview) {
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!FKeyPreview) {
+            QScrollArea::keyPressEvent(pEvent);
+            return;
+        }
+        const int c = FColCount;
+        const int s = FSelection;
+        const int count = ItemCount();
+        switch (pEvent->key()) {
+        case Qt::Key_PageDown:
+        case Qt::Key_Down:
+            if (s + c < count)
+                selectItem(s + c, true);
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_Up:
+            if (s - c >= 0)
+                selectItem(s - c, true);
+            return;
+        case Qt::Key_Left:
+            if (s >= 1)
+                selectItem(s - 1, true);
+            return;
+        case Qt::Key_Right:
+            if (s + 1 < count)
+                selectItem(s + 1, true);
+            return;
+        case Qt::Key_Home:
+            if (s != 0 && count > 0)
+                selectItem(0, true);
+            return;
+        case Qt::Key_End:
+            if (count > 0 && s != count - 1)
+                selectItem(count - 1, true);
+            return;
+        default:
+            break;
+        }
+        const QString text = pEvent->text();
+        if (text.size() == 1 && text[0].isPrint()) {
+            const int found = searchNextItem(text[0]);
+            if (found != -1)
+                selectItem(found, true);
+            return;
+        }
         QScrollArea::keyPressEvent(pEvent);
-        return;
-    }
-    const int c = FColCount;
-    const int s = FSelection;
-    const int count = ItemCount();
-    switch (pEvent->key()) {
-    case Qt::Key_PageDown:
-    case Qt::Key_Down:
-        if (s + c < count)
-            selectItem(s + c, true);
-        return;
-    case Qt::Key_PageUp:
-    case Qt::Key_Up:
-        if (s - c >= 0)
-            selectItem(s - c, true);
-        return;
-    case Qt::Key_Left:
-        if (s >= 1)
-            selectItem(s - 1, true);
-        return;
-    case Qt::Key_Right:
-        if (s + 1 < count)
-            selectItem(s + 1, true);
-        return;
-    case Qt::Key_Home:
-        if (s != 0 && count > 0)
-            selectItem(0, true);
-        return;
-    case Qt::Key_End:
-        if (count > 0 && s != count - 1)
-            selectItem(count - 1, true);
-        return;
-    default:
-        break;
-    }
-    const QString text = pEvent->text();
-    if (text.size() == 1 && text[0].isPrint()) {
-        const int found = searchNextItem(text[0]);
-        if (found != -1)
-            selectItem(found, true);
-        return;
-    }
-    QScrollArea::keyPressEvent(pEvent);
+    });
 }
 
 void TScrollTray::resizeEvent(QResizeEvent* pEvent)
 {
-    QScrollArea::resizeEvent(pEvent);
-    if (AutoUpdate())
-        updatePositions(0, -1);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QScrollArea::resizeEvent(pEvent);
+        if (AutoUpdate())
+            updatePositions(0, -1);
+    });
 }
 
 void TScrollTray::repaintSelected()
@@ -848,14 +878,20 @@ void TScrollTray::repaintSelected()
 
 void TScrollTray::focusInEvent(QFocusEvent* pEvent)
 {
-    QScrollArea::focusInEvent(pEvent);
-    repaintSelected();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QScrollArea::focusInEvent(pEvent);
+        repaintSelected();
+    });
 }
 
 void TScrollTray::focusOutEvent(QFocusEvent* pEvent)
 {
-    QScrollArea::focusOutEvent(pEvent);
-    repaintSelected();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QScrollArea::focusOutEvent(pEvent);
+        repaintSelected();
+    });
 }
 
 void TScrollTray::itemClicked(TTrayItem* pItem, bool pDouble)

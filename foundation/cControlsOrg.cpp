@@ -1,6 +1,6 @@
 #include "foundation/cControlsOrg.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "platform/win/WidgetWindows.h"
 
 TParentedForm::TParentedForm(QWidget* pOwner) : QDialog(nullptr)

@@ -1,5 +1,6 @@
 #include "foundation/frmStandBy.h"
 
+#include "foundation/ExceptGuard.h"
 #include "foundation/ModuleProfile.h"
 
 #include <QFontMetrics>
@@ -56,11 +57,14 @@ void TDlgStandby::setMessage(const QString& pMsg, int pProgress)
 
 void TDlgStandby::showEvent(QShowEvent* pEvent)
 {
-    QDialog::showEvent(pEvent);
-    if (!FShown) {
-        FShown = true;
-        FormShow();
-    }
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QDialog::showEvent(pEvent);
+        if (!FShown) {
+            FShown = true;
+            FormShow();
+        }
+    });
 }
 
 void TDlgStandby::FormShow()
@@ -74,8 +78,11 @@ void TDlgStandby::FormShow()
 
 void TDlgStandby::resizeEvent(QResizeEvent* pEvent)
 {
-    QDialog::resizeEvent(pEvent);
-    layoutControls();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QDialog::resizeEvent(pEvent);
+        layoutControls();
+    });
 }
 
 void TDlgStandby::layoutControls()

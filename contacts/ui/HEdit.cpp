@@ -1,8 +1,8 @@
 #include "contacts/ui/HEdit.h"
-#include "foundation/ExceptGuard.h"
 
 #include "contacts/runtime/fRTL22Migrate.h"
 #include "contacts/runtime/rvlnSystem.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/fParse.h"
 
 #include <QAction>
@@ -261,145 +261,173 @@ void THEdit::Clear()
 
 void THEdit::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        // Swallowed: neither the edit nor the dialog's default button sees it.
-        pEvent->accept();
-        acceptValue();
-        return;
-    }
-    if (pEvent->matches(QKeySequence::Cut)) {
-        pEvent->accept();
-        CutToClipboard();
-        return;
-    }
-    if (pEvent->matches(QKeySequence::Paste)) {
-        pEvent->accept();
-        PasteFromClipboard();
-        return;
-    }
-    // A key with Ctrl or Meta is a shortcut, not a typed character (Windows delivers those as control
-    // characters, which pass); DEL is the Delete key's text here, an editing key rather than a character.
-    const bool shortcut = pEvent->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (!shortcut)
-        for (QChar key : pEvent->text())
-            if (key != QChar(0x7F) && !IsValidChar(key)) {
-                pEvent->accept();
-                return;
-            }
-    QLineEdit::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+            // Swallowed: neither the edit nor the dialog's default button sees it.
+            pEvent->accept();
+            acceptValue();
+            return;
+        }
+        if (pEvent->matches(QKeySequence::Cut)) {
+            pEvent->accept();
+            CutToClipboard();
+            return;
+        }
+        if (pEvent->matches(QKeySequence::Paste)) {
+            pEvent->accept();
+            PasteFromClipboard();
+            return;
+        }
+        // A key with Ctrl or Meta is a shortcut, not a typed character (Windows delivers those as control
+        // characters, which pass); DEL is the Delete key's text here, an editing key rather than a character.
+        const bool shortcut = pEvent->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (!shortcut)
+            for (QChar key : pEvent->text())
+                if (key != QChar(0x7F) && !IsValidChar(key)) {
+                    pEvent->accept();
+                    return;
+                }
+        QLineEdit::keyPressEvent(pEvent);
+    });
 }
 
 void THEdit::focusInEvent(QFocusEvent* pEvent)
 {
-    const bool hadSelection = hasSelectedText();
-    QLineEdit::focusInEvent(pEvent); // selects everything when tabbed into
-    FFocused = true;
-    // Back from a context menu or another window: the control never really lost the focus.
-    if (pEvent->reason() == Qt::PopupFocusReason || pEvent->reason() == Qt::ActiveWindowFocusReason)
-        return;
-    if (FAutoSelect) {
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-            selectAll();
-    } else if (!hadSelection)
-        deselect();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        const bool hadSelection = hasSelectedText();
+        QLineEdit::focusInEvent(pEvent); // selects everything when tabbed into
+        FFocused = true;
+        // Back from a context menu or another window: the control never really lost the focus.
+        if (pEvent->reason() == Qt::PopupFocusReason || pEvent->reason() == Qt::ActiveWindowFocusReason)
+            return;
+        if (FAutoSelect) {
+            if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                selectAll();
+        } else if (!hadSelection)
+            deselect();
+    });
 }
 
 void THEdit::focusOutEvent(QFocusEvent* pEvent)
 {
-    QLineEdit::focusOutEvent(pEvent);
-    // A context menu opening over the control does not take the focus from it.
-    if (pEvent->reason() == Qt::PopupFocusReason)
-        return;
-    // A window that closes or is destroyed takes the focus along: that is no leaving of the control, and the
-    // handlers must not run into a form that is going away.
-    if (FAcceptOnExit && !window()->isHidden())
-        acceptValue();
-    FFocused = false;
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QLineEdit::focusOutEvent(pEvent);
+        // A context menu opening over the control does not take the focus from it.
+        if (pEvent->reason() == Qt::PopupFocusReason)
+            return;
+        // A window that closes or is destroyed takes the focus along: that is no leaving of the control, and the
+        // handlers must not run into a form that is going away.
+        if (FAcceptOnExit && !window()->isHidden())
+            acceptValue();
+        FFocused = false;
+    });
 }
 
 void THEdit::contextMenuEvent(QContextMenuEvent* pEvent)
 {
-    // The edit's usual menu, in Qt's own words, with cut, paste and delete going through this class.
-    const auto item = [](QMenu& pMenu, const char* pName, const char* pText, bool pEnabled) {
-        QAction* action = pMenu.addAction(QCoreApplication::translate("QLineEdit", pText));
-        action->setObjectName(QString::fromLatin1(pName));
-        action->setEnabled(pEnabled);
-        return action;
-    };
-    const bool canEdit = editable();
-    const bool selected = hasSelectedText();
-    const bool shown = echoMode() == QLineEdit::Normal;
-    QMenu menu(this);
-    connectGuarded(item(menu, "edit-undo", "&Undo", !isReadOnly() && isUndoAvailable()), &QAction::triggered, this,
-        &QLineEdit::undo);
-    connectGuarded(item(menu, "edit-redo", "&Redo", !isReadOnly() && isRedoAvailable()), &QAction::triggered, this,
-        &QLineEdit::redo);
-    menu.addSeparator();
-    connectGuarded(item(menu, "edit-cut", "Cu&t", canEdit && selected && shown), &QAction::triggered, this,
-        &THEdit::CutToClipboard);
-    connectGuarded(item(menu, "edit-copy", "&Copy", selected && shown), &QAction::triggered, this, &QLineEdit::copy);
-    connectGuarded(item(menu, "edit-paste", "&Paste", canEdit && !QGuiApplication::clipboard()->text().isEmpty()),
-        &QAction::triggered, this, &THEdit::PasteFromClipboard);
-    connectGuarded(item(menu, "edit-delete", "Delete", canEdit && selected), &QAction::triggered, this,
-        &THEdit::ClearSelection);
-    menu.addSeparator();
-    connectGuarded(item(menu, "select-all", "Select All", !text().isEmpty() && selectedText() != text()),
-        &QAction::triggered, this, &QLineEdit::selectAll);
-    menu.exec(pEvent->globalPos());
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        // The edit's usual menu, in Qt's own words, with cut, paste and delete going through this class.
+        const auto item = [](QMenu& pMenu, const char* pName, const char* pText, bool pEnabled) {
+            QAction* action = pMenu.addAction(QCoreApplication::translate("QLineEdit", pText));
+            action->setObjectName(QString::fromLatin1(pName));
+            action->setEnabled(pEnabled);
+            return action;
+        };
+        const bool canEdit = editable();
+        const bool selected = hasSelectedText();
+        const bool shown = echoMode() == QLineEdit::Normal;
+        QMenu menu(this);
+        connectGuarded(item(menu, "edit-undo", "&Undo", !isReadOnly() && isUndoAvailable()), &QAction::triggered, this,
+                       &QLineEdit::undo);
+        connectGuarded(item(menu, "edit-redo", "&Redo", !isReadOnly() && isRedoAvailable()), &QAction::triggered, this,
+                       &QLineEdit::redo);
+        menu.addSeparator();
+        connectGuarded(item(menu, "edit-cut", "Cu&t", canEdit && selected && shown), &QAction::triggered, this,
+                       &THEdit::CutToClipboard);
+        connectGuarded(item(menu, "edit-copy", "&Copy", selected && shown), &QAction::triggered, this,
+                       &QLineEdit::copy);
+        connectGuarded(item(menu, "edit-paste", "&Paste", canEdit && !QGuiApplication::clipboard()->text().isEmpty()),
+                       &QAction::triggered, this, &THEdit::PasteFromClipboard);
+        connectGuarded(item(menu, "edit-delete", "Delete", canEdit && selected), &QAction::triggered, this,
+                       &THEdit::ClearSelection);
+        menu.addSeparator();
+        connectGuarded(item(menu, "select-all", "Select All", !text().isEmpty() && selectedText() != text()),
+                       &QAction::triggered, this, &QLineEdit::selectAll);
+        menu.exec(pEvent->globalPos());
+    });
 }
 
 void THEdit::mouseReleaseEvent(QMouseEvent* pEvent)
 {
-    // The middle button pastes the selection where the system has one: a paste like any other.
-    if (pEvent->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        pEvent->accept();
-        if (!editable())
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        // The middle button pastes the selection where the system has one: a paste like any other.
+        if (pEvent->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            pEvent->accept();
+            if (!editable())
+                return;
+            deselect();
+            setCursorPosition(cursorPositionAt(pEvent->position().toPoint()));
+            insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            textWasSet();
             return;
-        deselect();
-        setCursorPosition(cursorPositionAt(pEvent->position().toPoint()));
-        insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
-        textWasSet();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(pEvent);
+        }
+        QLineEdit::mouseReleaseEvent(pEvent);
+    });
 }
 
 void THEdit::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (!editable()) {
-        pEvent->ignore();
-        return;
-    }
-    QLineEdit::dragEnterEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!editable()) {
+            pEvent->ignore();
+            return;
+        }
+        QLineEdit::dragEnterEvent(pEvent);
+    });
 }
 
 void THEdit::dragMoveEvent(QDragMoveEvent* pEvent)
 {
-    if (!editable()) {
-        pEvent->ignore();
-        return;
-    }
-    QLineEdit::dragMoveEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!editable()) {
+            pEvent->ignore();
+            return;
+        }
+        QLineEdit::dragMoveEvent(pEvent);
+    });
 }
 
 void THEdit::dropEvent(QDropEvent* pEvent)
 {
-    if (!editable()) {
-        pEvent->ignore();
-        return;
-    }
-    QLineEdit::dropEvent(pEvent);
-    textWasSet();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!editable()) {
+            pEvent->ignore();
+            return;
+        }
+        QLineEdit::dropEvent(pEvent);
+        textWasSet();
+    });
 }
 
 void THEdit::paintEvent(QPaintEvent* pEvent)
 {
-    QLineEdit::paintEvent(pEvent);
-    if (FCtl3D)
-        return;
-    QPainter painter(this);
-    painter.setPen(FFrameColor);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QLineEdit::paintEvent(pEvent);
+        if (FCtl3D)
+            return;
+        QPainter painter(this);
+        painter.setPen(FFrameColor);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    });
 }
 
 } // namespace rvln

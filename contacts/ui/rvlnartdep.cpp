@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlnartdep.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlnartdep.h"
 
 #include "contacts/data/ArticleDependencies.h"

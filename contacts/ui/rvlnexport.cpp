@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlnexport.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlnexport.h"
 
 #include "contacts/io/rvlnCsvExport.h"

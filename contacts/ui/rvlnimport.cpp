@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlnimport.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlnimport.h"
 
 #include "contacts/io/Msvcard.h"

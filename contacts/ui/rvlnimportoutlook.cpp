@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlnimportoutlook.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlnimportoutlook.h"
 
 #include "contacts/db/rvln_util.h"
@@ -125,11 +125,14 @@ void TRvln_ImportOutlook::setDatabase(SqliteDatabase* pDb, bool pReadOnly)
 
 void TRvln_ImportOutlook::showEvent(QShowEvent* pEvent)
 {
-    QDialog::showEvent(pEvent);
-    if (!FShown) {
-        FShown = true;
-        FormShow();
-    }
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        QDialog::showEvent(pEvent);
+        if (!FShown) {
+            FShown = true;
+            FormShow();
+        }
+    });
 }
 
 void TRvln_ImportOutlook::FormShow()
@@ -366,15 +369,23 @@ void TRvln_ImportOutlook::commitEdit()
 
 bool TRvln_ImportOutlook::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    QHeaderView* header = ui->sgOutlook->horizontalHeader();
-    if (pWatched == header->viewport() && pEvent->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(pEvent);
-        const int x = mouse->position().toPoint().x();
-        if (mouse->button() == Qt::LeftButton && ui->sgOutlook->isEnabled() && header->logicalIndexAt(x) == ocMark &&
-            x - header->sectionViewportPosition(ocMark) < kHeaderMarkWidth)
-            markAll(!FRows.headerMarked());
-    }
-    return QDialog::eventFilter(pWatched, pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    bool handled = false;
+    guarded([&] {
+        handled = [&]() -> bool {
+            QHeaderView* header = ui->sgOutlook->horizontalHeader();
+            if (pWatched == header->viewport() && pEvent->type() == QEvent::MouseButtonRelease) {
+                const auto* mouse = static_cast<QMouseEvent*>(pEvent);
+                const int x = mouse->position().toPoint().x();
+                if (mouse->button() == Qt::LeftButton && ui->sgOutlook->isEnabled()
+                    && header->logicalIndexAt(x) == ocMark
+                    && x - header->sectionViewportPosition(ocMark) < kHeaderMarkWidth)
+                    markAll(!FRows.headerMarked());
+            }
+            return QDialog::eventFilter(pWatched, pEvent);
+        }();
+    });
+    return handled;
 }
 
 } // namespace rvln

@@ -1,7 +1,7 @@
 #include "contacts/ui/rvlnplaceholders.h"
-#include "foundation/ExceptGuard.h"
 
 #include "contacts/ui/rvlnControls.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/qzvGetText.h"
 
 #include <QGridLayout>

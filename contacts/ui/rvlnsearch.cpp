@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlnsearch.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlnsearch.h"
 
 #include "contacts/data/rvlnSearchGrid.h"
@@ -199,9 +199,12 @@ QString TRvln_SearchForm::getSearchDatabase() const
 
 void TRvln_SearchForm::showEvent(QShowEvent* pEvent)
 {
-    TParentedForm::showEvent(pEvent);
-    if (!pEvent->spontaneous())
-        FormShow();
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        TParentedForm::showEvent(pEvent);
+        if (!pEvent->spontaneous())
+            FormShow();
+    });
 }
 
 void TRvln_SearchForm::FormShow()
@@ -302,32 +305,39 @@ bool TRvln_SearchForm::isCriterionEdit(QObject* pObject) const
 
 bool TRvln_SearchForm::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() != QEvent::KeyPress)
-        return TParentedForm::eventFilter(pWatched, pEvent);
-    const auto* key = static_cast<QKeyEvent*>(pEvent);
-    if (isCriterionEdit(pWatched)) {
-        if (!isEnter(key))
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    bool handled = false;
+    guarded([&] {
+        handled = [&]() -> bool {
+            if (pEvent->type() != QEvent::KeyPress)
+                return TParentedForm::eventFilter(pWatched, pEvent);
+            const auto* key = static_cast<QKeyEvent*>(pEvent);
+            if (isCriterionEdit(pWatched)) {
+                if (!isEnter(key))
+                    return false;
+                buildQuery();
+                return true;
+            }
+            if (pWatched == ui->sgResults && ui->sgResults->isEnabled()) {
+                if (!isEnter(key))
+                    return false;
+                if (FModel.hasRecords())
+                    accept();
+                return true;
+            }
+            // Every other control: the form sees the key first.
+            if (isEnter(key)) {
+                focusNextPrevChild(!(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                reject();
+                return true;
+            }
             return false;
-        buildQuery();
-        return true;
-    }
-    if (pWatched == ui->sgResults && ui->sgResults->isEnabled()) {
-        if (!isEnter(key))
-            return false;
-        if (FModel.hasRecords())
-            accept();
-        return true;
-    }
-    // Every other control: the form sees the key first.
-    if (isEnter(key)) {
-        focusNextPrevChild(!(key->modifiers() & Qt::ShiftModifier));
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    return false;
+        }();
+    });
+    return handled;
 }
 
 // ---- the search ----

@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlnstats.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlnstats.h"
 
 #include "contacts/data/rvlnStatistics.h"

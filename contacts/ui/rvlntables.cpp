@@ -1,6 +1,6 @@
 #include "contacts/ui/rvlntables.h"
-#include "foundation/ExceptGuard.h"
 
+#include "foundation/ExceptGuard.h"
 #include "ui_rvlntables.h"
 
 #include "contacts/db/rvln_util.h"
@@ -249,44 +249,51 @@ void TRvln_Tables::deleteCurrentRow()
 
 bool TRvln_Tables::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    // Keys of the grid itself, not those a cell editor passes up unused while it is open.
-    if (pWatched == ui->dbGrid && pEvent->type() == QEvent::KeyPress && !insideEditor()) {
-        const auto* key = static_cast<QKeyEvent*>(pEvent);
-        const bool lastRow = ui->dbGrid->currentIndex().row() == FModel.rowCount() - 1;
-        switch (key->key()) {
-        case Qt::Key_Insert:
-            appendRow();
-            return true;
-        case Qt::Key_Down:
-            if (lastRow && key->modifiers() == Qt::NoModifier && !FModel.readOnly()) {
-                appendRow();
-                return true;
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    bool handled = false;
+    guarded([&] {
+        handled = [&]() -> bool {
+            // Keys of the grid itself, not those a cell editor passes up unused while it is open.
+            if (pWatched == ui->dbGrid && pEvent->type() == QEvent::KeyPress && !insideEditor()) {
+                const auto* key = static_cast<QKeyEvent*>(pEvent);
+                const bool lastRow = ui->dbGrid->currentIndex().row() == FModel.rowCount() - 1;
+                switch (key->key()) {
+                case Qt::Key_Insert:
+                    appendRow();
+                    return true;
+                case Qt::Key_Down:
+                    if (lastRow && key->modifiers() == Qt::NoModifier && !FModel.readOnly()) {
+                        appendRow();
+                        return true;
+                    }
+                    break;
+                case Qt::Key_Delete:
+                    if (key->modifiers() & Qt::ControlModifier) {
+                        deleteCurrentRow();
+                        return true;
+                    }
+                    break;
+                case Qt::Key_Escape:
+                    if (FModel.pendingRow() >= 0) {
+                        FModel.revertPending();
+                        return true;
+                    }
+                    break;
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    if (FModel.pendingRow() >= 0) {
+                        postPending();
+                        return true;
+                    }
+                    break;
+                default:
+                    break;
+                }
             }
-            break;
-        case Qt::Key_Delete:
-            if (key->modifiers() & Qt::ControlModifier) {
-                deleteCurrentRow();
-                return true;
-            }
-            break;
-        case Qt::Key_Escape:
-            if (FModel.pendingRow() >= 0) {
-                FModel.revertPending();
-                return true;
-            }
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (FModel.pendingRow() >= 0) {
-                postPending();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(pWatched, pEvent);
+            return QDialog::eventFilter(pWatched, pEvent);
+        }();
+    });
+    return handled;
 }
 
 } // namespace rvln

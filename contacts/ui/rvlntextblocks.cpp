@@ -1,11 +1,11 @@
 #include "contacts/ui/rvlntextblocks.h"
-#include "foundation/ExceptGuard.h"
 
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
 #include "contacts/ui/rvlnControls.h"
 #include "contacts/ui/rvlnplaceholders.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 #include "ui_rvlntextblocks.h"
@@ -316,8 +316,11 @@ void TRvln_Textblocks::removeUncommittedBlock()
 
 void TRvln_Textblocks::done(int pResult)
 {
-    removeUncommittedBlock();
-    QDialog::done(pResult);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        removeUncommittedBlock();
+        QDialog::done(pResult);
+    });
 }
 
 } // namespace rvln

@@ -1,5 +1,6 @@
 #include "organizer/export/frmDMExport.h"
 
+#include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 #include "organizer/contacts/rvlnText_p.h"
@@ -47,27 +48,32 @@ TSOXSaveDialog::TSOXSaveDialog(QWidget* pParent) : QFileDialog(pParent)
 
 void TSOXSaveDialog::accept()
 {
-    const QStringList files = selectedFiles();
-    const QFileInfo info(files.value(0));
-    if (files.isEmpty() || info.fileName().isEmpty() || info.isDir()) {
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        const QStringList files = selectedFiles();
+        const QFileInfo info(files.value(0));
+        if (files.isEmpty() || info.fileName().isEmpty() || info.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (!info.absoluteDir().exists()) {
+            showWarning(
+                translateText(QStringLiteral("The folder \"%1\" does not exist.\r\nCheck the path and try again."))
+                    .arg(QDir::toNativeSeparators(info.absolutePath())));
+            return;
+        }
+        if (isReadOnlyFile(info.absoluteFilePath())) {
+            showWarning(translateText(QStringLiteral("\"%1\" is read-only.\r\nUse a different file name."))
+                            .arg(info.fileName()));
+            return;
+        }
+        if (info.exists()
+            && !askYesNo(translateText(QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?"))
+                             .arg(info.fileName()),
+                         MB_ICONWARNING))
+            return;
         QFileDialog::accept();
-        return;
-    }
-    if (!info.absoluteDir().exists()) {
-        showWarning(translateText(QStringLiteral("The folder \"%1\" does not exist.\r\nCheck the path and try again."))
-                        .arg(QDir::toNativeSeparators(info.absolutePath())));
-        return;
-    }
-    if (isReadOnlyFile(info.absoluteFilePath())) {
-        showWarning(translateText(QStringLiteral("\"%1\" is read-only.\r\nUse a different file name."))
-                        .arg(info.fileName()));
-        return;
-    }
-    if (info.exists() &&
-        !askYesNo(translateText(QStringLiteral("\"%1\" already exists.\r\nDo you want to replace it?")).arg(info.fileName()),
-                  MB_ICONWARNING))
-        return;
-    QFileDialog::accept();
+    });
 }
 
 // ---- TdmExport ----

@@ -85,11 +85,14 @@ QString TfrmTextItemEditor::getText() const
 
 void TfrmTextItemEditor::showEvent(QShowEvent* pEvent)
 {
-    if (!FShown) {
-        FShown = true;
-        guarded([this] { FormShow(); });
-    }
-    TParentedForm::showEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!FShown) {
+            FShown = true;
+            guarded([this] { FormShow(); });
+        }
+        TParentedForm::showEvent(pEvent);
+    });
 }
 
 void TfrmTextItemEditor::FormShow()
@@ -156,20 +159,30 @@ void TfrmTextItemEditor::doInsertTextItem()
 
 void TfrmTextItemEditor::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
-        reject();
-        return;
-    }
-    if (moveFocusOnEnter(this, pEvent))
-        return;
-    TParentedForm::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+            reject();
+            return;
+        }
+        if (moveFocusOnEnter(this, pEvent))
+            return;
+        TParentedForm::keyPressEvent(pEvent);
+    });
 }
 
 bool TfrmTextItemEditor::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == ui->rchtxtPreview->viewport() && pEvent->type() == QEvent::MouseButtonDblClick) {
-        guarded([this] { doInsertTextItem(); });
-        return true;
-    }
-    return TParentedForm::eventFilter(pWatched, pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    bool handled = false;
+    guarded([&] {
+        handled = [&]() -> bool {
+            if (pWatched == ui->rchtxtPreview->viewport() && pEvent->type() == QEvent::MouseButtonDblClick) {
+                guarded([this] { doInsertTextItem(); });
+                return true;
+            }
+            return TParentedForm::eventFilter(pWatched, pEvent);
+        }();
+    });
+    return handled;
 }
