@@ -9,7 +9,10 @@ extern "C" {
 
 [[noreturn]] void __real___cxa_throw(void* pObject, std::type_info* pType, void (*pDestructor)(void*));
 
-[[noreturn]] void __wrap___cxa_throw(void* pObject, std::type_info* pType, void (*pDestructor)(void*))
+// Visible, because in a program the sanitizer's runtime library refers to the throw too; a server's version
+// script keeps it local to the server all the same.
+[[noreturn]] __attribute__((visibility("default"))) void __wrap___cxa_throw(void* pObject, std::type_info* pType,
+                                                                           void (*pDestructor)(void*))
 {
     try {
         recordThrow(pType);
