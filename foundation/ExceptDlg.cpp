@@ -38,8 +38,8 @@ namespace {
 
 constexpr QEvent::Type kBuildDetails = static_cast<QEvent::Type>(QEvent::User + 256);
 
-// The unit's state (main thread only). Never destroyed: the module's unload may still clear it after the other
-// statics of the module are gone.
+// The unit's state (main thread only). A function's static: it is made by the first installExceptionHook, inside
+// the module's first static, and so outlives the removeExceptionHook of that static's destruction.
 struct TUnitState {
     QString SupportAddress = QStringLiteral("support@corvath.example");
     QString ReportSubject;
@@ -54,8 +54,8 @@ struct TUnitState {
 
 TUnitState& unit()
 {
-    static TUnitState* state = new TUnitState;
-    return *state;
+    static TUnitState state;
+    return state;
 }
 
 QString translated(const char* pText)

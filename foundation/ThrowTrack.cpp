@@ -16,9 +16,8 @@ struct Records {
 
 Records& records()
 {
-    // Never destroyed: a throw during unload must still find it.
-    static Records* instance = new Records;
-    return *instance;
+    static Records instance;
+    return instance;
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TRvln_Tables::TRvln_Tables(QWidget* pParent, IRandomSource* pRandom, TClock pClo
 TRvln_Tables::~TRvln_Tables()
 {
     // The grid outlives the model and this window's members: nothing it reports while going may reach them.
-    disconnect(qApp, &QApplication::focusChanged, this, &TRvln_Tables::focusChanged);
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     disconnect(ui->dbGrid->selectionModel(), nullptr, this, nullptr);
     ui->dbGrid->setModel(nullptr);
 }
