@@ -4,7 +4,6 @@
 #include "foundation/fParse.h"
 #include "foundation/qzvGetText.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
 
@@ -250,27 +249,6 @@ void writeFieldText(SqliteRecord& pRecord, const QString& pField, const QString&
 QString readFieldText(const SqliteRecord& pRecord, const QString& pField)
 {
     return trimBlanks(pRecord.text(pField));
-}
-
-// ---- Choosing a database file ----
-
-bool chooseDatabaseFile(QString& pPath, IOpenFileDialog& pDialog)
-{
-    TOpenFileRequest request;
-    if (!pPath.isEmpty())
-        request.InitialDir = QFileInfo(pPath).absolutePath();
-    request.DefaultExt = QStringLiteral("sqb");
-    request.Title = translateText(QStringLiteral("Open database"));
-    request.Filter = translateText(QStringLiteral("SQLite files")) + QStringLiteral(" (*.sqb)|*.sqb");
-    request.MustExist = true;
-
-    QString chosen;
-    if (!pDialog.execute(request, chosen))
-        return false;
-    if (!chosen.endsWith(QStringLiteral(".sqb"), Qt::CaseInsensitive))
-        return false;
-    pPath = chosen;
-    return true;
 }
 
 QString trimBlanks(const QString& pText)

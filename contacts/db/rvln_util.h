@@ -2,12 +2,14 @@
 // rvln_util: the database routines the contact manager's windows, its COM object and the Organizer's settings
 // dialog share: the settings table IntSettings, the value forms stored in text columns (dates, the last-change
 // stamp, percent values), the contact-type and address-type bit sets, column labels, the SQL Server connection
-// text, field texts of a record and the choice of a database file. Column changes, the structure upgrade and the
-// new-file routine are units of their own beside this one. Depends on the SQLite wrapper, the foundation's
-// translation facade and QtCore; the file dialog is reached only through the interface below, so no Qt Widgets.
+// text, field texts of a record and the interface of the file-save dialog; the choice of a database file
+// (rvlnDatabaseFile) comes with it. Column changes, the structure upgrade and the new-file routine are units of
+// their own beside this one. Depends on the SQLite wrapper, the foundation's translation facade and QtCore; the
+// file dialogs are reached only through interfaces, so no Qt Widgets.
 
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/SqliteRecord.h"
+#include "contacts/db/rvlnDatabaseFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -82,23 +84,7 @@ void writeFieldText(SqliteRecord& pRecord, const QString& pField, const QString&
 // The field's value as text without leading and trailing blanks and control characters.
 QString readFieldText(const SqliteRecord& pRecord, const QString& pField);
 
-// ---- Choosing a database file ----
-
-struct TOpenFileRequest {
-    QString InitialDir; // empty: the dialog's own choice
-    QString DefaultExt;
-    QString Title;
-    QString Filter; // "description|pattern" pairs joined by "|"
-    bool MustExist = true;
-};
-
-// The file-open dialog, behind an interface so that tests and callers without a screen can replace it.
-class IOpenFileDialog {
-public:
-    virtual ~IOpenFileDialog() = default;
-    // True and the chosen file when the user confirmed.
-    virtual bool execute(const TOpenFileRequest& pRequest, QString& pFileName) = 0;
-};
+// ---- Saving to a file (opening a database file: rvlnDatabaseFile) ----
 
 struct TSaveFileRequest {
     QString InitialDir; // empty: the dialog's own choice
@@ -114,9 +100,5 @@ public:
     // True and the chosen name, as typed, when the user confirmed.
     virtual bool execute(const TSaveFileRequest& pRequest, QString& pFileName) = 0;
 };
-
-// Asks for an existing database file; true and pPath := the file when a file with the extension ".sqb" (any
-// letter case) was chosen, otherwise false and pPath unchanged.
-bool chooseDatabaseFile(QString& pPath, IOpenFileDialog& pDialog);
 
 } // namespace rvln

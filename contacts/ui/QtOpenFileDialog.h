@@ -1,9 +1,9 @@
 #pragma once
-// QtOpenFileDialog: the file-open dialog of the contact manager on screen, the production form of
-// IOpenFileDialog (tests and callers without a screen pass their own). User-interface unit: Qt Widgets in the
-// source only.
+// QtOpenFileDialog: the file-open dialog of the contact manager and of the Organizer's settings dialog on screen,
+// the production form of IOpenFileDialog (tests and callers without a screen pass their own). User-interface
+// unit: Qt Widgets in the source only.
 
-#include "contacts/db/rvln_util.h"
+#include "contacts/db/rvlnDatabaseFile.h"
 
 class QWidget;
 
