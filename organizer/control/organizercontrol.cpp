@@ -11,7 +11,10 @@
 #include "organizer/framework/global.h"
 #include "organizer/control/frmDM.h"
 #include "organizer/export/frmDMExport.h"
+#include "organizer/ui/org_dialog.h"
+#include "organizer/ui/setup.h"
 
+#include "foundation/ActivationContext.h"
 #include "foundation/AppRegistry.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/fAppLogInt.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QScopeGuard>
 
 #include <limits>
 #include <stdexcept>
@@ -181,14 +185,30 @@ bool TORGPluginController::notAvailable(const QString& pWhat)
 
 bool TORGPluginController::showOrganizerDialog()
 {
-    return notAvailable(QStringLiteral("The Organizer dialog"));
+    TORGGlobal& global = globals();
+    const TActivationContext context;
+    // Declared before the dialog, so the dialog is released first (its release stores into the project with the
+    // dialog as owner of what it opens) and the mark goes on every way out, also when filling raises.
+    const auto clearMainForm = qScopeGuard([&global] { global.setMainForm(nullptr); });
+    const auto dialog = std::make_unique<TfrmOrganizerDialog>(global.getXQBWindow());
+    global.setMainForm(dialog.get());
+    dialog->setPrjSettings(&FOrgPrjSettings);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    dialog->updatePrjSettings(&FOrgPrjSettings);
+    updateOrganizerSettings();
+    return true;
 }
 
 bool TORGPluginController::showOrganizerSettings()
 {
-    const bool result = notAvailable(QStringLiteral("The Organizer settings"));
+    const TActivationContext context;
+    {
+        TfrmORGSetup dialog(nullptr, globals().getXQBWindow());
+        dialog.exec();
+    }
     FAutoApplyDiscounts = false;
-    return result;
+    return true;
 }
 
 bool TORGPluginController::showRolvane()
@@ -362,6 +382,10 @@ void TORGPluginController::initNewProject()
             com::OleCheck(settings->put_ProjectNumber(com::BStr(next.toStdU16String()).get()));
         }
     }
+    // The dealer and the sales person of the settings go into the new project, the sales person also as its
+    // person in charge.
+    TfrmORGSetup::updatePrj();
+    TfrmORGSetup::updateOIC(true);
     global.BskMan()->setProjectChanged(false);
 }
 

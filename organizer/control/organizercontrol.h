@@ -13,9 +13,9 @@
 // and the dialog layer.
 // Host user-interface thread only.
 
+#include "organizer/control/OrgPrjSettings.h"
 #include "organizer/framework/xqb_pluginmessage.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -29,14 +29,6 @@ struct Project;
 namespace XQBServer {
 struct VetoableActionInfo;
 }
-
-// The project's Organizer settings: the working copy the Organizer dialog edits and the project document keeps.
-struct TOrgPrjSettings {
-    QDateTime Date;
-    QDateTime OrderDate;
-    QDateTime DeliveryDate;
-    QString State;
-};
 
 // Action keys, in registration order.
 namespace OrgActions {

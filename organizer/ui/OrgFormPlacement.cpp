@@ -28,6 +28,23 @@ bool applyStoredPlacement(TAppRegistry& pReg, QWidget* pForm)
     return true;
 }
 
+bool applyStoredSize(TAppRegistry& pReg, QWidget* pForm)
+{
+    const TFormKey key = pReg.getFormKey(pForm);
+    if (key.Valid) {
+        if (pForm->minimumSize() != pForm->maximumSize())
+            pForm->resize(key.Width, key.Height);
+        // A dialog is never shown minimised: it would be modal and out of reach.
+        pForm->setWindowState(key.State == wsMaximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    }
+    QScreen* screen = pForm->screen() ? pForm->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        pForm->move(area.x() + (area.width() - pForm->width()) / 2, area.y() + (area.height() - pForm->height()) / 2);
+    }
+    return key.Valid;
+}
+
 bool moveFocusOnEnter(QWidget* pForm, QKeyEvent* pEvent)
 {
     if (pEvent->key() != Qt::Key_Return && pEvent->key() != Qt::Key_Enter)
@@ -42,9 +59,17 @@ bool moveFocusOnEnter(QWidget* pForm, QKeyEvent* pEvent)
         return false;
     const bool back = pEvent->modifiers().testFlag(Qt::ShiftModifier);
     QWidget* next = back ? focus->previousInFocusChain() : focus->nextInFocusChain();
-    // The chain also holds widgets that take no focus; walk to the next one that does.
-    while (next && next != focus && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)
-                                     || !pForm->isAncestorOf(next)))
+    // The chain also holds widgets that take no focus, and the parts of the focused control itself (the line
+    // edit of an editable combo box or a spin box hands its focus back to the control); walk past them.
+    const auto partOfFocus = [focus](QWidget* pWidget) {
+        QWidget* target = pWidget;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        return target == focus || focus->isAncestorOf(pWidget);
+    };
+    while (next && next != focus
+           && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)
+               || !pForm->isAncestorOf(next) || partOfFocus(next)))
         next = back ? next->previousInFocusChain() : next->nextInFocusChain();
     if (next && next != focus)
         next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);

@@ -55,6 +55,8 @@ TfrmTextChooser::TfrmTextChooser(QWidget* pOwner)
     ui->setupUi(this);
     acGetText->setObjectName(QStringLiteral("acGetText"));
     acGetText->setText(QStringLiteral("..."));
+    // A button shows the action's icon text, which drops a trailing "..." of the text.
+    acGetText->setIconText(acGetText->text());
     acGetText->setToolTip(QStringLiteral("Get text items"));
     acLoadText->setObjectName(QStringLiteral("acLoadText"));
     acLoadText->setText(QStringLiteral("Load text"));

@@ -147,8 +147,7 @@ TEST_F(DiscountRequestTest, ActionKeysAreComparedExactlyAndEveryActionIsThere)
 
 TEST_F(DiscountRequestTest, ActionsOfLaterBuildsSayThatTheyAreNotAvailable)
 {
-    for (const char* key : {"plugin::organizer::ShowDialog", "plugin::organizer::ShowRolvane",
-                            "plugin::organizer::ShowOrganizerSettings"}) {
+    for (const char* key : {"plugin::organizer::ShowRolvane"}) {
         SCOPED_TRACE(key);
         const std::size_t before = dialogs->records().size();
         EXPECT_EQ(activate(QString::fromUtf8(key)), S_OK);

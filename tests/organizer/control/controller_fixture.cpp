@@ -1,6 +1,7 @@
 #include "tests/organizer/control/controller_fixture.h"
 
 #include "foundation/AppRegistry.h"
+#include "foundation/RegistryAccess.h"
 #include "platform/com/Holders.h"
 #include "platform/com/combase.h"
 #include "platform/win/WidgetWindows.h"
@@ -102,6 +103,32 @@ void removeOrganizerSetting(const QString& pSection, const QString& pKey)
     TAppRegistry reg;
     identify(reg);
     reg.deleteSettingsValue(pSection, pKey);
+}
+
+namespace {
+
+QString contactKeyPath(const QString& pKey)
+{
+    TAppRegistry reg;
+    identify(reg);
+    return u'\\' + reg.getKeyPath(true) + QStringLiteral("\\contacts\\") + pKey;
+}
+
+} // namespace
+
+void setOrganizerContact(const QString& pKey, const QList<QPair<QString, QString>>& pFields)
+{
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.openKey(contactKeyPath(pKey), true));
+    for (const auto& [name, value] : pFields)
+        reg.writeString(name, value);
+    reg.closeKey();
+}
+
+void removeOrganizerContact(const QString& pKey)
+{
+    TRegistry reg(HKEY_CURRENT_USER);
+    reg.deleteKey(contactKeyPath(pKey));
 }
 
 void ControllerTest::SetUp()

@@ -52,6 +52,9 @@ public:
 void setOrganizerSetting(const QString& pSection, const QString& pKey, const QString& pValue);
 QString organizerSetting(const QString& pSection, const QString& pKey);
 void removeOrganizerSetting(const QString& pSection, const QString& pKey);
+// A fixed contact of the Organizer's registry ("dealer", "consultant"): its field values, or the whole key removed.
+void setOrganizerContact(const QString& pKey, const QList<QPair<QString, QString>>& pFields);
+void removeOrganizerContact(const QString& pKey);
 
 // A run of a program of the build with the test registry; standard output and error kept apart.
 using ProcessRun = testenv::ProgramRun;

@@ -175,3 +175,53 @@ TEST_F(VanthostRoadTest, ANewProjectGetsTheNextNumber)
     EXPECT_EQ(run.state["project"].toObject()["settings"].toObject()["projectNumber"].toString(), "Q-41");
     EXPECT_EQ(organizerSetting("setup", "NICounter"), "42");
 }
+
+TEST_F(VanthostRoadTest, TheOrganizerDialogAnsweredOkLeavesItsDataInTheSavedFile)
+{
+    const QString saved = ControllerEnvironment::workDir() + QStringLiteral("/dialog-ok.xqb");
+    const HostRun run = vanthost({"--action", "plugin::organizer::ShowDialog", "--answer", "OK", "--save", saved, "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList answered;
+    for (const auto& d : run.state["dialogs"].toArray())
+        answered << d.toObject()["title"].toString() + u'=' + d.toObject()["answer"].toString();
+    EXPECT_EQ(answered, QStringList{"Organizer=OK"});
+    const auto project = host::ProjectFile().load(saved);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(orgText(*project, "project/date/value"), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(orgChildren(*project, "texts"), QStringList({"front_text_ph", "front_text", "end_text_ph", "end_text"}));
+    EXPECT_EQ(orgText(*project, "addresses/account/organization"), "Keller Consulting Ltd");
+}
+
+TEST_F(VanthostRoadTest, TheSettingsDialogAnsweredByItsButtons)
+{
+    removeOrganizerSetting("setup", "autoApplyDiscounts");
+    HostRun run = vanthost({"--action", "plugin::organizer::ShowOrganizerSettings", "--answer", "Cancel", "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.state["dialogs"].toArray().at(0).toObject()["answer"].toString(), "Cancel");
+    EXPECT_EQ(organizerSetting("setup", "autoApplyDiscounts"), QString());
+    run = vanthost({"--action", "plugin::organizer::ShowOrganizerSettings", "--answer", "OK", "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.state["dialogs"].toArray().at(0).toObject()["title"].toString(), "Settings");
+    EXPECT_EQ(organizerSetting("setup", "autoApplyDiscounts"), "0");
+    EXPECT_EQ(organizerSetting("contact", "DBFile"), ControllerEnvironment::sampleDatabase());
+}
+
+TEST_F(VanthostRoadTest, ANewProjectTakesTheDealerAndTheSalesPerson)
+{
+    setOrganizerContact("dealer", {{"organization", "Handel AG"}, {"city", "Basel"}});
+    setOrganizerContact("consultant", {{"firstname", "Anna"}, {"lastname", "Muster"}, {"customerID", "S-1"}});
+    const QString saved = ControllerEnvironment::workDir() + QStringLiteral("/new-project.xqb");
+    const HostRun run = vanthost({"--action", "responder::newProject", "--save", saved, "--print"});
+    removeOrganizerContact("dealer");
+    removeOrganizerContact("consultant");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject settings = run.state["project"].toObject()["settings"].toObject();
+    EXPECT_EQ(settings["personInCharge"].toString(), "Anna Muster");
+    EXPECT_EQ(settings["customerNumber"].toString(), "S-1");
+    const auto project = host::ProjectFile().load(saved);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(orgText(*project, "addresses/dealer/organization"), "Handel AG");
+    EXPECT_EQ(orgText(*project, "addresses/dealer/deviantContact"), "1");
+    EXPECT_EQ(orgText(*project, "addresses/consultant/lastname"), "Muster");
+    EXPECT_EQ(orgText(*project, "ActiveContactID"), std::nullopt) << "the new project has no customer yet";
+}

@@ -1,0 +1,6 @@
+#include "organizer/ui/OrgVersion.h"
+
+QString moduleProductVersion()
+{
+    return QStringLiteral(MARVOLT_PRODUCT_VERSION);
+}
