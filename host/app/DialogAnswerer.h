@@ -2,10 +2,11 @@
 // DialogAnswerer: in a batch run nobody sits at the screen, so every dialog that opens (a plug-in's message box or
 // form) is answered by the host: with the next --answer text, by clicking the dialog's button of that caption
 // (ignoring case and the "&" of mnemonics), or, when no answer is left or no button matches, by rejecting it (as
-// Escape would). A dialog still open after a clicked answer gets the next one, so "Search" then "OK" first searches
-// and then confirms. A file dialog takes the next answer as the file's path and is accepted with it (an empty
-// answer, or none left, cancels it); a question it asks then (replace the existing file?) takes the answer after
-// that, and a dialog that stays open (a refused file) gets the next path. Each answer is recorded with the dialog's title, text and what it got, so the run's report
+// its close box would; Escape may mean OK in a plug-in's dialog). A dialog still open after a clicked answer gets
+// the next one, so "Search" then "OK" first searches and then confirms. A file dialog takes the next answer as the
+// file's path and is accepted with it (an empty answer, or none left, cancels it); a question it asks then
+// (replace the existing file?) takes the answer after that, and a dialog that stays open (a refused file) gets the
+// next path. Each answer is recorded with the dialog's title, text and what it got, so the run's report
 // shows them.
 
 #include <QObject>

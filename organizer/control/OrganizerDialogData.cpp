@@ -1,5 +1,7 @@
 #include "organizer/control/OrganizerDialogData.h"
 
+#include "organizer/control/RecentList.h"
+
 #include "foundation/AppRegistry.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/qzvGetText.h"
@@ -70,11 +72,6 @@ QDateTime fromOleDate(DATE pValue)
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs));
 }
 
-QString stateValueName(int pIndex)
-{
-    return kStateValue + QString::number(pIndex);
-}
-
 } // namespace
 
 TProjectHeader readHeader(const TPluginBasketManager& pManager)
@@ -132,18 +129,15 @@ QString dateTimeText(const QDateTime& pValue)
 QStringList readRecentStates(TAppRegistry& pReg)
 {
     QStringList states;
-    for (int k = 0; k < kRecentStateCount; ++k) {
-        const QString state = pReg.getSettingKeyDef(kRecentSection, stateValueName(k), QString());
-        if (!state.isEmpty() && !states.contains(state, Qt::CaseInsensitive))
+    for (const QString& state : recentlist::read(pReg, kRecentSection, kStateValue, kRecentStateCount))
+        if (!states.contains(state, Qt::CaseInsensitive))
             states.append(state);
-    }
     return states;
 }
 
 void writeRecentStates(TAppRegistry& pReg, const QStringList& pStates)
 {
-    for (int k = 0; k < kRecentStateCount; ++k)
-        pReg.setSettingKey(kRecentSection, stateValueName(k), k < pStates.size() ? pStates[k] : QString());
+    recentlist::write(pReg, kRecentSection, kStateValue, kRecentStateCount, pStates);
 }
 
 QString enterState(QStringList& pStates, const QString& pText)

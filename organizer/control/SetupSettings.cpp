@@ -1,5 +1,7 @@
 #include "organizer/control/SetupSettings.h"
 
+#include "organizer/control/RecentList.h"
+
 #include "foundation/AppRegistry.h"
 #include "foundation/fFileUtils.h"
 #include "organizer/contacts/cBasketRolvane.h"
@@ -16,11 +18,6 @@ namespace orgsetup {
 namespace {
 
 namespace K = ContactFieldKeys;
-
-QString recentValueName(int pIndex)
-{
-    return kRecentValue + QString::number(pIndex);
-}
 
 // One property of a host interface, written only when the host holds another text.
 template <class Intf>
@@ -41,19 +38,12 @@ void putWhenChanged(Intf& pIntf, HRESULT (Intf::*pGetter)(BSTR*), HRESULT (Intf:
 
 QStringList readRecentDatabases(TAppRegistry& pReg)
 {
-    QStringList list;
-    for (int k = 0; k < kRecentDatabaseCount; ++k) {
-        const QString path = pReg.getSettingKeyDef(kRecentSection, recentValueName(k), QString());
-        if (!path.isEmpty())
-            list.append(path);
-    }
-    return list;
+    return recentlist::read(pReg, kRecentSection, kRecentValue, kRecentDatabaseCount);
 }
 
 void writeRecentDatabases(TAppRegistry& pReg, const QStringList& pList)
 {
-    for (int k = 0; k < kRecentDatabaseCount; ++k)
-        pReg.setSettingKey(kRecentSection, recentValueName(k), k < pList.size() ? pList[k] : QString());
+    recentlist::write(pReg, kRecentSection, kRecentValue, kRecentDatabaseCount, pList);
 }
 
 int placeDatabase(QStringList& pList, const QString& pPath)

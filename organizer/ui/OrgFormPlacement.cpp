@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -75,4 +76,16 @@ bool moveFocusOnEnter(QWidget* pForm, QKeyEvent* pEvent)
         next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     pEvent->accept();
     return true;
+}
+
+bool handleDialogKey(QDialog* pForm, QKeyEvent* pEvent, bool pEscapeAccepts)
+{
+    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+        if (pEscapeAccepts)
+            pForm->accept();
+        else
+            pForm->reject();
+        return true;
+    }
+    return moveFocusOnEnter(pForm, pEvent);
 }

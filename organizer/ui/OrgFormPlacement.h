@@ -3,6 +3,7 @@
 // single-line controls. Shared by the Organizer dialog, the text composer, the settings and the project-number
 // dialogs. UI unit.
 
+class QDialog;
 class QKeyEvent;
 class QWidget;
 class TAppRegistry;
@@ -19,3 +20,7 @@ bool applyStoredSize(TAppRegistry& pReg, QWidget* pForm);
 // Enter (Shift+Enter) in a single-line control of pForm moves the focus to the next (previous) control and never
 // presses a default button; true when the key was taken. For the form's keyPressEvent, before the base class.
 bool moveFocusOnEnter(QWidget* pForm, QKeyEvent* pEvent);
+
+// What the Organizer's dialogs do with a key (their key preview): Esc closes pForm, as Cancel or, with
+// pEscapeAccepts, as OK; Enter moves the focus (moveFocusOnEnter). True when the key was taken.
+bool handleDialogKey(QDialog* pForm, QKeyEvent* pEvent, bool pEscapeAccepts);

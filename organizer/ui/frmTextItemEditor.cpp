@@ -14,6 +14,7 @@
 #include "organizer/control/TextBlockChoice.h"
 #include "organizer/control/VariantElements_p.h"
 #include "organizer/framework/global.h"
+#include "organizer/ui/OrgDefaultFont.h"
 #include "organizer/ui/OrgFormPlacement.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
@@ -47,6 +48,7 @@ TfrmTextItemEditor::TfrmTextItemEditor(QWidget* pOwner)
     ui->setupUi(this);
     // A system menu and the close box, nothing to minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    applyModuleDefaultFont(this);
     connectGuarded(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connectGuarded(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connectGuarded(ui->btnApply, &QPushButton::clicked, this, [this](bool) { doInsertTextItem(); });
@@ -161,13 +163,8 @@ void TfrmTextItemEditor::keyPressEvent(QKeyEvent* pEvent)
 {
     // An error in a handler goes to the module's guard, never into Qt's event loop.
     guarded([&] {
-        if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
-            reject();
-            return;
-        }
-        if (moveFocusOnEnter(this, pEvent))
-            return;
-        TParentedForm::keyPressEvent(pEvent);
+        if (!handleDialogKey(this, pEvent, false))
+            TParentedForm::keyPressEvent(pEvent);
     });
 }
 

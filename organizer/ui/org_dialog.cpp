@@ -168,13 +168,8 @@ void TfrmOrganizerDialog::FormShow()
 void TfrmOrganizerDialog::keyPressEvent(QKeyEvent* pEvent)
 {
     // Esc keeps the edits like OK; only the close box drops them.
-    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    if (moveFocusOnEnter(this, pEvent))
-        return;
-    TParentedForm::keyPressEvent(pEvent);
+    if (!handleDialogKey(this, pEvent, true))
+        TParentedForm::keyPressEvent(pEvent);
 }
 
 bool TfrmOrganizerDialog::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -78,13 +78,8 @@ void TfrmSetPrjNum::FormShow()
 
 void TfrmSetPrjNum::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
-        reject();
-        return;
-    }
-    if (moveFocusOnEnter(this, pEvent))
-        return;
-    TParentedForm::keyPressEvent(pEvent);
+    if (!handleDialogKey(this, pEvent, false))
+        TParentedForm::keyPressEvent(pEvent);
 }
 
 void TfrmSetPrjNum::loadSettings(bool pUpdatePrj)

@@ -152,13 +152,8 @@ void TfrmORGSetup::FormShow()
 
 void TfrmORGSetup::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
-        reject();
-        return;
-    }
-    if (moveFocusOnEnter(this, pEvent))
-        return;
-    TParentedForm::keyPressEvent(pEvent);
+    if (!handleDialogKey(this, pEvent, false))
+        TParentedForm::keyPressEvent(pEvent);
 }
 
 // ---- sections ----

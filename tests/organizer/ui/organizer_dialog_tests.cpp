@@ -14,12 +14,14 @@
 #include "organizer/ui/frmTextItemEditor.h"
 #include "organizer/ui/org_dialog.h"
 #include "organizer/ui/setprjnum.h"
+#include "organizer/ui/setup.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -424,6 +426,27 @@ TEST_F(OrganizerDialog, TheTextComposerOpensOwnedByIt)
                       Qt::LeftButton);
     EXPECT_TRUE(composer.ran());
     EXPECT_EQ(boxes.count(), 0) << boxTexts().join(u'|').toStdString();
+}
+
+TEST_F(OrganizerDialog, FormsTakeTheMessageBoxFontsFaceAndLeaveTheApplicationsFont)
+{
+    const QFont applicationFont = QApplication::font();
+    const QFont boxFont = QApplication::font("QMessageBox");
+    QFont themed = boxFont;
+    themed.setFamily(QStringLiteral("Themed Box Face"));
+    QApplication::setFont(themed, "QMessageBox");
+    const auto restore = qScopeGuard([&] { QApplication::setFont(boxFont, "QMessageBox"); });
+    open();
+    TfrmORGSetup settings;
+    TfrmSetPrjNum numbers;
+    TfrmTextItemEditor composer;
+    for (QWidget* window : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(&settings),
+                            static_cast<QWidget*>(&numbers), static_cast<QWidget*>(&composer)}) {
+        EXPECT_EQ(window->font().family(), QStringLiteral("Themed Box Face")) << window->metaObject()->className();
+        EXPECT_EQ(window->font().pointSizeF(), applicationFont.pointSizeF());
+    }
+    EXPECT_EQ(ctl<QLineEdit>("edtPrjName")->font().family(), QStringLiteral("Themed Box Face"));
+    EXPECT_EQ(QApplication::font(), applicationFont) << "the host's windows keep theirs";
 }
 
 TEST_F(OrganizerDialog, WithoutAProjectFillingRaisesTheHostsError)
