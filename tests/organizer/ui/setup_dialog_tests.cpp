@@ -105,7 +105,52 @@ TEST_F(SetupDialog, ThreeSectionsEachWithItsPage)
         if (picture)
             testenv::saveScreenshot(form.get(), QString::fromLatin1(picture));
     }
+    // Each section is loaded once per dialog: loading again leaves what the user typed.
+    clickNode(1);
+    type(field(form->dealerFrame(), K::city), QStringLiteral("Basel"));
+    form->loadSettings(false);
+    EXPECT_EQ(field(form->dealerFrame(), K::city)->text(), QStringLiteral("Basel"));
     EXPECT_EQ(boxes.count(), 0) << boxTexts().join(u'|').toStdString();
+}
+
+TEST_F(SetupDialog, ShowSetupRemembersTheLastPageAndTheFirstStartShowsTheDealerAlone)
+{
+    const auto pageOf = [](TfrmORGSetup& pDialog) {
+        return pDialog.findChild<QStackedWidget*>(QStringLiteral("ntbkSetup"))->currentIndex();
+    };
+    {
+        frametest::WhenModal<TfrmORGSetup> dialog([&](TfrmORGSetup& pDialog) {
+            EXPECT_EQ(pageOf(pDialog), 0);
+            auto* tree = pDialog.findChild<QTreeWidget*>(QStringLiteral("tvSetup"));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+            pDialog.reject();
+        });
+        TfrmORGSetup::showSetup(0, false);
+        EXPECT_TRUE(dialog.ran());
+    }
+    EXPECT_EQ(setting("setup", "LastPage"), QStringLiteral("3"));
+    {
+        frametest::WhenModal<TfrmORGSetup> dialog([&](TfrmORGSetup& pDialog) {
+            EXPECT_EQ(pageOf(pDialog), 2);
+            pDialog.reject();
+        });
+        TfrmORGSetup::showSetup(0, false);
+    }
+    {
+        frametest::WhenModal<TfrmORGSetup> dialog([&](TfrmORGSetup& pDialog) {
+            EXPECT_EQ(pDialog.findChild<QTreeWidget*>(QStringLiteral("tvSetup"))->topLevelItemCount(), 1);
+            EXPECT_EQ(pageOf(pDialog), 1);
+            pDialog.reject();
+        });
+        TfrmORGSetup::runSetup();
+        EXPECT_TRUE(dialog.ran());
+    }
+    EXPECT_EQ(setting("setup", "LastPage"), QStringLiteral("3")) << "a given section is not remembered";
+    EXPECT_EQ(setting("setup", "autoApplyDiscounts"), QStringLiteral("0")) << "the settings were stored first";
+    reg().setBooleanKey(QStringLiteral("init"), QStringLiteral("FirstStart"), false);
+    const int windows = QApplication::topLevelWidgets().size();
+    TfrmORGSetup::runSetup();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "later starts show nothing";
 }
 
 struct RecentCase {
