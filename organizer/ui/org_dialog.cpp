@@ -34,16 +34,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-#include <stdexcept>
 
 namespace {
-
-TORGGlobal& globals()
-{
-    if (!ORGGlobal())
-        throw std::logic_error("The Organizer dialog needs the Organizer's globals.");
-    return *ORGGlobal();
-}
 
 // The date edits show the module's short date, with the year in full: a two-digit year would be read back in
 // another century.
@@ -120,7 +112,7 @@ void TfrmOrganizerDialog::FormCreate()
     ui->frmEndText->setStorePath(QStringLiteral("texts"));
     ui->frmEndText->setStoreKey(QStringLiteral("end_text"));
     ui->frmEndText->setStoreKeyPH(QStringLiteral("end_text_ph"));
-    setStateList(orgdialog::readRecentStates(*globals().Reg()));
+    setStateList(orgdialog::readRecentStates(*requireORGGlobal().Reg()));
     ui->cbPrjState->setEditText(QString());
     ui->frmFrontText->loadText();
     ui->frmEndText->loadText();
@@ -131,11 +123,11 @@ void TfrmOrganizerDialog::FormDestroy()
     // Whatever the dialog's result, and each step on its own: one that fails must not cost the others.
     if (!ORGGlobal())
         return;
-    guarded([this] { orgdialog::writeRecentStates(*globals().Reg(), stateList()); });
+    guarded([this] { orgdialog::writeRecentStates(*requireORGGlobal().Reg(), stateList()); });
     guarded([this] { ui->frmFrontText->storeText(); });
     guarded([this] { ui->frmEndText->storeText(); });
     guarded([] { TfrmORGSetup::updatePrj(); });
-    guarded([this] { globals().Reg()->setFormKey(this); });
+    guarded([this] { requireORGGlobal().Reg()->setFormKey(this); });
 }
 
 void TfrmOrganizerDialog::showEvent(QShowEvent* pEvent)
@@ -149,7 +141,7 @@ void TfrmOrganizerDialog::showEvent(QShowEvent* pEvent)
 
 void TfrmOrganizerDialog::FormShow()
 {
-    TORGGlobal& global = globals();
+    TORGGlobal& global = requireORGGlobal();
     ui->frmEndText->setGroupCaption(translateText(QStringLiteral("End Text")));
     formatGroupBoxes(this);
     ui->lblVersion->setText(windowTitle() + QStringLiteral(" v%1").arg(moduleProductVersion()));
@@ -186,7 +178,7 @@ bool TfrmOrganizerDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void TfrmOrganizerDialog::setPrjSettings(const TOrgPrjSettings* pPrjS)
 {
-    const TPluginBasketManager& manager = *globals().BskMan();
+    const TPluginBasketManager& manager = *requireORGGlobal().BskMan();
     FFilling = true;
     const auto filled = qScopeGuard([this] { FFilling = false; });
     const TProjectHeader header = orgdialog::readHeader(manager);
@@ -220,7 +212,7 @@ void TfrmOrganizerDialog::updatePrjSettings(TOrgPrjSettings* pPrjS)
     header.ExternalRefNumber = ui->edtPrjExtRefNum->text();
     header.ExternalRefText = ui->edtPrjExtRefText->text();
     header.Description = ui->rchtxtPrjDesc->toPlainText();
-    orgdialog::writeHeader(*globals().BskMan(), header);
+    orgdialog::writeHeader(*requireORGGlobal().BskMan(), header);
     pPrjS->Date = dateOf(ui->edtPrjDate);
     pPrjS->State = ui->cbPrjState->currentText();
     pPrjS->OrderDate = dateOf(ui->edtPrjOrderDate);

@@ -13,20 +13,12 @@
 #include <QKeyEvent>
 
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
-TORGGlobal& globals()
-{
-    if (!ORGGlobal())
-        throw std::logic_error("The project-number dialog needs the Organizer's globals.");
-    return *ORGGlobal();
-}
-
 bool canStore(bool pUpdatePrj)
 {
-    return !pUpdatePrj && globals().BskMan()->checkBasket();
+    return !pUpdatePrj && requireORGGlobal().BskMan()->checkBasket();
 }
 
 } // namespace
@@ -53,7 +45,7 @@ TfrmSetPrjNum::~TfrmSetPrjNum()
 void TfrmSetPrjNum::FormCreate()
 {
     adjustSize();
-    applyStoredSize(*globals().Reg(), this);
+    applyStoredSize(*requireORGGlobal().Reg(), this);
 }
 
 void TfrmSetPrjNum::FormDestroy()
@@ -86,7 +78,7 @@ void TfrmSetPrjNum::loadSettings(bool pUpdatePrj)
 {
     if (!canStore(pUpdatePrj))
         return;
-    const TProjectNumbering values = projectnumbering::read(*globals().Reg());
+    const TProjectNumbering values = projectnumbering::read(*requireORGGlobal().Reg());
     ui->cbxAutoPrjNum->setChecked(values.AutoPrjNum);
     ui->edtNIFormat->setText(values.NIFormat);
     ui->edtNICounter->setValue(values.NICounter);
@@ -103,7 +95,7 @@ void TfrmSetPrjNum::saveSettings(bool pUpdatePrj)
     values.NIFormat = ui->edtNIFormat->text();
     values.NICounter = ui->edtNICounter->value();
     values.NIIncrement = ui->edtNIIncrement->value();
-    projectnumbering::write(*globals().Reg(), values);
+    projectnumbering::write(*requireORGGlobal().Reg(), values);
 }
 
 void TfrmSetPrjNum::tbtnOKClick()

@@ -26,7 +26,8 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
-#include <stdexcept>
+#include <exception>
+
 
 namespace {
 
@@ -45,16 +46,9 @@ const TSectionNode kSections[] = {
     {TfrmORGSetup::secConsultant, "Consultant", "Sales person"},
 };
 
-TORGGlobal& globals()
-{
-    if (!ORGGlobal())
-        throw std::logic_error("The settings dialog needs the Organizer's globals.");
-    return *ORGGlobal();
-}
-
 bool hostAttached()
 {
-    return globals().BskMan()->checkBasket();
+    return requireORGGlobal().BskMan()->checkBasket();
 }
 
 } // namespace
@@ -117,7 +111,7 @@ TfrmAddress* TfrmORGSetup::consultantFrame() const
 void TfrmORGSetup::FormCreate()
 {
     FSection = secDealer;
-    applyStoredSize(*globals().Reg(), this);
+    applyStoredSize(*requireORGGlobal().Reg(), this);
 }
 
 void TfrmORGSetup::FormDestroy()
@@ -240,7 +234,7 @@ void TfrmORGSetup::saveSettings(bool pUpdatePrj)
 
 void TfrmORGSetup::loadSection(int pSection, bool pSilent)
 {
-    TORGGlobal& global = globals();
+    TORGGlobal& global = requireORGGlobal();
     TBasketRolvane& contacts = *global.Rolvane();
     switch (pSection) {
     case secCommon: {
@@ -272,7 +266,7 @@ void TfrmORGSetup::loadSection(int pSection, bool pSilent)
 
 void TfrmORGSetup::saveSection(int pSection, bool pSilent)
 {
-    TORGGlobal& global = globals();
+    TORGGlobal& global = requireORGGlobal();
     TBasketRolvane& contacts = *global.Rolvane();
     switch (pSection) {
     case secCommon:
@@ -323,7 +317,7 @@ QStringList TfrmORGSetup::databaseList() const
 
 void TfrmORGSetup::cbOpenDBChange()
 {
-    orgsetup::activateDatabase(*globals().Rolvane(), ui->cbOpenDB->currentText());
+    orgsetup::activateDatabase(*requireORGGlobal().Rolvane(), ui->cbOpenDB->currentText());
 }
 
 void TfrmORGSetup::btnOpenDBClick()
@@ -341,7 +335,7 @@ void TfrmORGSetup::btnChooseCntctClick(const QString& pContactKey, TfrmAddress* 
 {
     const IAutoCursor cursor = autoWaitCursor();
     try {
-        TBasketRolvane& contacts = *globals().Rolvane();
+        TBasketRolvane& contacts = *requireORGGlobal().Rolvane();
         // The search makes its pick the project's active contact; the dealer and the sales person are not the
         // customer whose discounts the project gets.
         const QString activeContact = contacts.ActiveContactUID();
@@ -379,21 +373,22 @@ void TfrmORGSetup::doProjChanged()
 
 void TfrmORGSetup::updatePrj()
 {
-    const std::unique_ptr<TfrmORGSetup> form = CreateHidden(globals().MainForm(), true);
+    const std::unique_ptr<TfrmORGSetup> form = CreateHidden(requireORGGlobal().MainForm(), true);
     form->loadSettings(true);
     form->saveSettings(true);
 }
 
 QString TfrmORGSetup::updateOIC(bool pSaveToPrj)
 {
-    return orgsetup::updateOIC(globals(), pSaveToPrj);
+    return orgsetup::updateOIC(requireORGGlobal(), pSaveToPrj);
 }
 
 void TfrmORGSetup::showSetup(int pSection, bool pNoTree)
 {
-    TAppRegistry& reg = *globals().Reg();
-    TfrmORGSetup form(globals().MainForm());
-    form.FSection = pSection != 0 ? pSection : reg.getIntegerKeyDef(orgsetup::kSetupSection, orgsetup::kLastPageValue, 1);
+    TAppRegistry& reg = *requireORGGlobal().Reg();
+    TfrmORGSetup form(requireORGGlobal().MainForm());
+    form.FSection =
+        pSection != 0 ? pSection : reg.getIntegerKeyDef(orgsetup::kSetupSection, orgsetup::kLastPageValue, 1);
     if (pNoTree)
         form.hideTree(form.FSection);
     form.showSection(form.FSection);
@@ -404,9 +399,10 @@ void TfrmORGSetup::showSetup(int pSection, bool pNoTree)
 
 void TfrmORGSetup::runSetup()
 {
-    const bool first = globals().Reg()->getBooleanKeyDef(orgsetup::kInitSection, orgsetup::kFirstStartValue, true);
+    const bool first =
+        requireORGGlobal().Reg()->getBooleanKeyDef(orgsetup::kInitSection, orgsetup::kFirstStartValue, true);
     {
-        const std::unique_ptr<TfrmORGSetup> form = CreateHidden(globals().MainForm(), !first);
+        const std::unique_ptr<TfrmORGSetup> form = CreateHidden(requireORGGlobal().MainForm(), !first);
         form->loadSettings(false);
         form->saveSettings(false);
     }

@@ -179,7 +179,8 @@ TEST_F(VanthostRoadTest, ANewProjectGetsTheNextNumber)
 TEST_F(VanthostRoadTest, TheOrganizerDialogAnsweredOkLeavesItsDataInTheSavedFile)
 {
     const QString saved = ControllerEnvironment::workDir() + QStringLiteral("/dialog-ok.xqb");
-    const HostRun run = vanthost({"--action", "plugin::organizer::ShowDialog", "--answer", "OK", "--save", saved, "--print"});
+    const HostRun run =
+        vanthost({"--action", "plugin::organizer::ShowDialog", "--answer", "OK", "--save", saved, "--print"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     QStringList answered;
     for (const auto& d : run.state["dialogs"].toArray())

@@ -62,7 +62,7 @@ TEST_F(ControllerDialogs, OkWritesTheHeaderAndTheDatesAndClearsTheMark)
         EXPECT_EQ(global().MainForm(), &pDialog);
         EXPECT_EQ(pDialog.parentWidget(), &mainWindow) << "owned by the host's window";
         type(part<QLineEdit>(&pDialog, "edtPrjName"), QStringLiteral("Office Keller"));
-        pDialog.findChild<TfrmTextChooser*>(QStringLiteral("frmEndText"))->editor()->setPlainText(QStringLiteral("Bye"));
+        part<TfrmTextChooser>(&pDialog, "frmEndText")->editor()->setPlainText(QStringLiteral("Bye"));
         QTest::mouseClick(part<QPushButton>(&pDialog, "tbtnOK"), Qt::LeftButton);
     });
     EXPECT_TRUE(controller->showOrganizerDialog());
@@ -79,7 +79,7 @@ TEST_F(ControllerDialogs, TheCloseBoxKeepsTheHeaderButStoresTheTexts)
     project().settings.projectName = QStringLiteral("Before");
     WhenModal<TfrmOrganizerDialog> organizer([&](TfrmOrganizerDialog& pDialog) {
         type(part<QLineEdit>(&pDialog, "edtPrjName"), QStringLiteral("After"));
-        pDialog.findChild<TfrmTextChooser*>(QStringLiteral("frmFrontText"))->editor()->setPlainText(QStringLiteral("Hi"));
+        part<TfrmTextChooser>(&pDialog, "frmFrontText")->editor()->setPlainText(QStringLiteral("Hi"));
         pDialog.close();
     });
     EXPECT_FALSE(controller->showOrganizerDialog());
@@ -110,14 +110,17 @@ TEST_F(ControllerDialogs, WithoutAProjectTheDialogReportsTheHostsErrorAndDoesNot
 
 TEST_F(ControllerDialogs, SaveAsIsVetoedWhileTheDialogIsOpen)
 {
+    const auto saveAs = [&] {
+        return host->app.vetoable(QStringLiteral("project::SaveAs"), QStringLiteral("a.xqb"), QStringLiteral("b.xqb"));
+    };
     long whileOpen = 0;
     WhenModal<TfrmOrganizerDialog> organizer([&](TfrmOrganizerDialog& pDialog) {
-        whileOpen = host->app.vetoable(QStringLiteral("project::SaveAs"), QStringLiteral("a.xqb"), QStringLiteral("b.xqb"));
+        whileOpen = saveAs();
         pDialog.reject();
     });
     controller->showOrganizerDialog();
     EXPECT_EQ(whileOpen, -1);
-    EXPECT_EQ(host->app.vetoable(QStringLiteral("project::SaveAs"), QStringLiteral("a.xqb"), QStringLiteral("b.xqb")), 0);
+    EXPECT_EQ(saveAs(), 0);
 }
 
 TEST_F(ControllerDialogs, TheSettingsDialogIsOwnedByTheHostWindow)

@@ -145,7 +145,7 @@ TEST_F(OrganizerDialog, FilledFromTheProjectWithoutAnnouncingAnEdit)
     EXPECT_EQ(ctl<QDateEdit>("edtPrjOrderDate")->date(), QDate(2024, 3, 10));
     EXPECT_EQ(ctl<QDateEdit>("edtPrjDeliveryDate")->date(), QDate(2024, 3, 20));
     EXPECT_EQ(states()->currentText(), QStringLiteral("Offer"));
-    EXPECT_EQ(dialogtest::DialogsTest::items(states()), (QStringList{"Order", "Offer"}));
+    EXPECT_EQ(items(states()), (QStringList{"Order", "Offer"}));
     EXPECT_EQ(ctl<QLineEdit>("edtPrjFile")->text(), QStringLiteral("/projects/keller.xqb"));
     EXPECT_TRUE(ctl<QLineEdit>("edtPrjFile")->isReadOnly());
     EXPECT_TRUE(ctl<QLineEdit>("edtPrjCreateDate")->text().contains(QStringLiteral("30:15")));
@@ -240,7 +240,7 @@ TEST_P(StateEntry, LeavingTheBoxPutsTheStateFirst)
     open();
     enterState(c.typed);
     EXPECT_EQ(states()->currentText(), c.text);
-    EXPECT_EQ(dialogtest::DialogsTest::items(states()), c.list);
+    EXPECT_EQ(items(states()), c.list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,7 +348,7 @@ TEST_F(OrganizerDialog, EnterMovesOnInSingleLineFieldsAndBreaksTheLineInTheDescr
     QTest::keyClicks(states(), QStringLiteral("Draft "));
     QTest::keyClick(states(), Qt::Key_Return);
     EXPECT_NE(form->focusWidget(), states());
-    EXPECT_EQ(dialogtest::DialogsTest::items(states()), QStringList{"Draft"}) << "only leaving the box adds it, trimmed";
+    EXPECT_EQ(items(states()), QStringList{"Draft"}) << "only leaving the box adds it, trimmed";
     EXPECT_TRUE(form->isVisible());
 }
 

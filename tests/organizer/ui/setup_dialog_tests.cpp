@@ -50,7 +50,8 @@ protected:
     void clickNode(int pRow)
     {
         auto* tree = part<QTreeWidget>(form.get(), "tvSetup");
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(pRow)).center());
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(pRow)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     }
     int page() { return part<QStackedWidget>(form.get(), "ntbkSetup")->currentIndex(); }
 
@@ -122,7 +123,8 @@ TEST_F(SetupDialog, ShowSetupRemembersTheLastPageAndTheFirstStartShowsTheDealerA
         frametest::WhenModal<TfrmORGSetup> dialog([&](TfrmORGSetup& pDialog) {
             EXPECT_EQ(pageOf(pDialog), 0);
             auto* tree = pDialog.findChild<QTreeWidget*>(QStringLiteral("tvSetup"));
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
+            const QPoint at = tree->visualItemRect(tree->topLevelItem(2)).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
             pDialog.reject();
         });
         TfrmORGSetup::showSetup(0, false);
@@ -468,10 +470,14 @@ TEST_F(SetupDialog, TheSalesPersonIsWrittenWhereTheProjectDiffersAndTheMobileOnc
     for (const QString& line : host->calls())
         if (line.contains(QStringLiteral(".put_")))
             puts.append(line);
-    EXPECT_EQ(puts, (QStringList{"ProjectSettingsCustomer.put_CustomerNumber(S-1)", "ProjectSettingsAddress.put_Phone(031 1)",
-                                 "ProjectSettingsAddress.put_Mobile(079 2)", "ProjectSettingsAddress.put_Salutation(Frau)",
-                                 "ProjectSettingsAddress.put_FirstName(Anna)", "ProjectSettingsAddress.put_LastName(Muster)",
-                                 "ProjectSettingsAddress.put_Street(Hauptstr. 1)", "ProjectSettingsAddress.put_City(Bern)"}));
+    EXPECT_EQ(puts, (QStringList{"ProjectSettingsCustomer.put_CustomerNumber(S-1)",
+                                 "ProjectSettingsAddress.put_Phone(031 1)",
+                                 "ProjectSettingsAddress.put_Mobile(079 2)",
+                                 "ProjectSettingsAddress.put_Salutation(Frau)",
+                                 "ProjectSettingsAddress.put_FirstName(Anna)",
+                                 "ProjectSettingsAddress.put_LastName(Muster)",
+                                 "ProjectSettingsAddress.put_Street(Hauptstr. 1)",
+                                 "ProjectSettingsAddress.put_City(Bern)"}));
     EXPECT_EQ(settings.address.mobile, QStringLiteral("079 2"));
     EXPECT_EQ(settings.address.postCode, QStringLiteral("9999")) << "the postcode is not written";
     EXPECT_EQ(node("/addresses/consultant/mobile"), QStringLiteral("079 2"));
