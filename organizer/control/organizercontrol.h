@@ -8,9 +8,9 @@
 //
 // One controller at a time, for the initialised plug-in object that created it; it is made and freed by the three
 // class-level handlers of TXQBBasePlugin, which installOrganizerController() stores (the module does so at load).
-// Used by the module entry and, through PluginController(), by the Organizer's dialogs and the export. Depends on
-// the framework, the globals, the contact list, the discount applier, the legacy header discounts, the data module
-// and the dialog layer.
+// Used by the module entry and, through PluginController(), by the tests. Depends on the framework, the globals,
+// the contact list, the discount applier, the legacy header discounts, the data module, the Organizer and settings
+// dialogs it opens (organizer/ui), the export and the dialog layer.
 // Host user-interface thread only.
 
 #include "organizer/control/OrgPrjSettings.h"
