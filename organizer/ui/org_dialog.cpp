@@ -132,11 +132,14 @@ void TfrmOrganizerDialog::FormDestroy()
 
 void TfrmOrganizerDialog::showEvent(QShowEvent* pEvent)
 {
-    if (!FShown) {
-        FShown = true;
-        guarded([this] { FormShow(); });
-    }
-    TParentedForm::showEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!FShown) {
+            FShown = true;
+            guarded([this] { FormShow(); });
+        }
+        TParentedForm::showEvent(pEvent);
+    });
 }
 
 void TfrmOrganizerDialog::FormShow()
@@ -160,18 +163,26 @@ void TfrmOrganizerDialog::FormShow()
 void TfrmOrganizerDialog::keyPressEvent(QKeyEvent* pEvent)
 {
     // Esc keeps the edits like OK; only the close box drops them.
-    if (!handleDialogKey(this, pEvent, true))
-        TParentedForm::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!handleDialogKey(this, pEvent, true))
+            TParentedForm::keyPressEvent(pEvent);
+    });
 }
 
 bool TfrmOrganizerDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == ui->cbPrjState && pEvent->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason)
-        guarded([this] { cbPrjStateExit(); });
-    else if (pWatched == ui->tshtText && pEvent->type() == QEvent::Resize)
-        guarded([this] { tshtTextResize(); });
-    return TParentedForm::eventFilter(pWatched, pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    bool handled = false;
+    guarded([&] {
+        if (pWatched == ui->cbPrjState && pEvent->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason)
+            guarded([this] { cbPrjStateExit(); });
+        else if (pWatched == ui->tshtText && pEvent->type() == QEvent::Resize)
+            guarded([this] { tshtTextResize(); });
+        handled = TParentedForm::eventFilter(pWatched, pEvent);
+    });
+    return handled;
 }
 
 // ---- filling and writing back ----

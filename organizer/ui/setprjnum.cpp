@@ -56,11 +56,14 @@ void TfrmSetPrjNum::FormDestroy()
 
 void TfrmSetPrjNum::showEvent(QShowEvent* pEvent)
 {
-    if (!FShown) {
-        FShown = true;
-        guarded([this] { FormShow(); });
-    }
-    TParentedForm::showEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!FShown) {
+            FShown = true;
+            guarded([this] { FormShow(); });
+        }
+        TParentedForm::showEvent(pEvent);
+    });
 }
 
 void TfrmSetPrjNum::FormShow()
@@ -70,8 +73,11 @@ void TfrmSetPrjNum::FormShow()
 
 void TfrmSetPrjNum::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (!handleDialogKey(this, pEvent, false))
-        TParentedForm::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!handleDialogKey(this, pEvent, false))
+            TParentedForm::keyPressEvent(pEvent);
+    });
 }
 
 void TfrmSetPrjNum::loadSettings(bool pUpdatePrj)

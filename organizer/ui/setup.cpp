@@ -122,11 +122,14 @@ void TfrmORGSetup::FormDestroy()
 
 void TfrmORGSetup::showEvent(QShowEvent* pEvent)
 {
-    if (!FShown) {
-        FShown = true;
-        guarded([this] { FormShow(); });
-    }
-    TParentedForm::showEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!FShown) {
+            FShown = true;
+            guarded([this] { FormShow(); });
+        }
+        TParentedForm::showEvent(pEvent);
+    });
 }
 
 void TfrmORGSetup::FormShow()
@@ -146,8 +149,11 @@ void TfrmORGSetup::FormShow()
 
 void TfrmORGSetup::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (!handleDialogKey(this, pEvent, false))
-        TParentedForm::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (!handleDialogKey(this, pEvent, false))
+            TParentedForm::keyPressEvent(pEvent);
+    });
 }
 
 // ---- sections ----
