@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the contact-database tests: a fresh database file in a temporary folder, statements on a file
-// without the routines under test, and the bytes of a file for "nothing changed" checks.
+// without the routines under test, the bytes of a file for "nothing changed" checks, the names in a folder for
+// "nothing left behind" checks, and a full disk for the scope of a test.
 
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvlnNewDatabase.h"
@@ -11,7 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace dbtest {
 
@@ -56,5 +62,37 @@ inline QString scalar(rvln::SqliteDatabase& pDb, const QString& pSql)
     const QStringList result = rows(pDb, pSql);
     return result.isEmpty() ? QString() : result.front();
 }
+
+// Every name in the folder, hidden ones too, sorted.
+inline QStringList folderNames(const QString& pFolder)
+{
+    return QDir(pFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                   QDir::Name);
+}
+
+// A full disk for the scope: no file of the process grows beyond pBytes (writes past it fail with EFBIG; the
+// signal that would end the process is ignored meanwhile).
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t pBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = pBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 } // namespace dbtest

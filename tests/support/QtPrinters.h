@@ -10,3 +10,16 @@ inline void PrintTo(const QString& pText, std::ostream* pOut)
 {
     *pOut << '"' << pText.toStdString() << '"';
 }
+
+#include <QStringList>
+
+inline void PrintTo(const QStringList& pTexts, std::ostream* pOut)
+{
+    *pOut << '{';
+    for (qsizetype i = 0; i < pTexts.size(); ++i) {
+        if (i > 0)
+            *pOut << ", ";
+        PrintTo(pTexts[i], pOut);
+    }
+    *pOut << '}';
+}

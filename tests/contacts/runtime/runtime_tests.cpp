@@ -1,9 +1,10 @@
 // The contact manager's runtime units: locale number texts and format settings, the plain message box and the
-// Yes/No/Cancel question.
+// Yes/No/Cancel question, the markers of message texts.
 
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/fRTL22Migrate.h"
 #include "contacts/runtime/rvlnDialogs.h"
+#include "contacts/runtime/rvlnFormat.h"
 #include "contacts/runtime/rvlnSystem.h"
 #include "foundation/ModuleProfile.h"
 #include "foundation/fDialogs.h"
@@ -187,6 +188,26 @@ TEST(PlainMessage, ListenerSeesItThenTheScreenShowsIt)
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, QStringList{u"OK"_s});
     setModuleAppTitle(QString());
+}
+
+TEST(MessageMarkers, FilledLeftToRight)
+{
+    struct Case {
+        const char* format;
+        QStringList args;
+        const char* expected;
+    } cases[] = {
+        {"EUpdateError (%s, Code %d).", {u"disk I/O error"_s, u"778"_s}, "EUpdateError (disk I/O error, Code 778)."},
+        {"%d entries found.", {u"0"_s}, "0 entries found."},
+        // A marker without an argument stays; "%%" is one percent sign; other letters are no markers.
+        {"%s and %s", {u"a"_s}, "a and %s"},
+        {"100%% of %d", {u"3"_s}, "100% of 3"},
+        {"%x %s%", {u"y"_s}, "%x y%"},
+        // An argument's own markers are not filled again.
+        {"(%s) %s", {u"%s"_s, u"b"_s}, "(%s) b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
 }
 
 } // namespace
