@@ -5,6 +5,7 @@
 #include "contacts/com/Discount_IMPL.h"
 #include "contacts/com/TextMan_IMPL.h"
 #include "contacts/ui/QtOpenFileDialog.h"
+#include "contacts/ui/rvlnManagerGUI.h"
 #include "contacts/ui/rvlnSearchGUI.h"
 #include "foundation/qzvGetText.h"
 #include "platform/com/Holders.h"
@@ -16,9 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The windows of the contact manager are not part of this build yet.
-constexpr char16_t kWindowsMissing[] = u"not available in this build";
 
 BSTR bstrOf(const QString& text)
 {
@@ -47,7 +45,7 @@ void replaceVariant(VARIANT* target, com::SafeArrayHolder&& array)
 
 } // namespace
 
-TRolvane::TRolvane() : FToday(&discount::today) {}
+TRolvane::TRolvane() : FToday(&discount::today), FManagerGUI(std::make_unique<rvln::TManagerGUI>()) {}
 
 TRolvane::~TRolvane() = default;
 
@@ -66,13 +64,21 @@ void TRolvane::setToday(std::function<discount::DayNumber()> pToday)
     FToday = std::move(pToday);
 }
 
-std::int32_t TRolvane::showManagerGUI(VARIANT_BOOL /*pStandAlone*/)
+std::int32_t TRolvane::showManagerGUI(VARIANT_BOOL pStandAlone)
 {
+    std::int32_t result = -1;
     // No error channel but the thread's error object: -1 tells the caller to look there.
-    const HRESULT hr = com::comGuard(errorSource(), [&]() -> HRESULT {
-        throw std::runtime_error(com::utf16ToUtf8(kWindowsMissing));
+    const HRESULT hr = com::comGuard(errorSource(), [&] {
+        if (!pStandAlone) {
+            result = FManagerGUI->runModal(FActiveDB);
+            return;
+        }
+        // The object stays alive while its window runs, whatever the caller releases meanwhile.
+        const com::ComPtr<TRolvane> self(this);
+        FManagerGUI->runStandAlone(FActiveDB);
+        result = 1;
     });
-    return FAILED(hr) ? -1 : 1;
+    return FAILED(hr) ? -1 : result;
 }
 
 std::int32_t TRolvane::showSearchGUI(std::uint32_t pParentWindow, BSTR* pContactUID, VARIANT_BOOL* pResult)

@@ -4,7 +4,8 @@
 // hands out text managers and switches the module's language. Every method ends in the shared guard, so no C++
 // exception crosses the vtable; failures carry the error text in the thread's error object (interface IRolvane,
 // source "Rolvane.Rolvane"). Created by the module's class factory, one object per creation. Depends on the
-// readers of this folder, rvln_util and the COM helpers; the windows come from their own units.
+// readers of this folder, rvln_util and the COM helpers; the windows come from their own units
+// (rvlnSearchGUI, rvlnManagerGUI), reached without widgets in this header.
 
 #include "contacts/data/ContactDataReader.h"
 #include "contacts/data/DiscountMatch.h"
@@ -17,6 +18,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace rvln {
+class TManagerGUI;
+}
 
 class TRolvane final : public com::NoDispatch<com::ComObject<TRolvane, Rolvane::IRolvane>> {
 public:
@@ -50,6 +55,8 @@ private:
     QString FActiveDB;
     std::unique_ptr<rvln::IOpenFileDialog> FFileDialog;
     std::function<discount::DayNumber()> FToday;
+    // The maintenance window of this object's showManagerGUI calls.
+    std::unique_ptr<rvln::TManagerGUI> FManagerGUI;
 };
 
 // The ContactDataArray of the pairs: BSTR rows [1..n] by columns [1..2] (key, value).

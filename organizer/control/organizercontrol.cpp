@@ -18,7 +18,9 @@
 #include "foundation/AppRegistry.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/fAppLogInt.h"
+#include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
+#include "foundation/fFileUtils.h"
 #include "foundation/fSystem.h"
 #include "foundation/qzvGetText.h"
 #include "platform/com/Holders.h"
@@ -213,7 +215,23 @@ bool TORGPluginController::showOrganizerSettings()
 
 bool TORGPluginController::showRolvane()
 {
-    return notAvailable(QStringLiteral("The contact manager window"));
+    TBasketRolvane& contacts = *globals().Rolvane();
+    // Qt has one override cursor per process: the hourglass ends before the window shows, or it would cover it.
+    IAutoCursor wait = autoWaitCursor();
+    com::ComPtr<Rolvane::IRolvane> manager;
+    if (!contacts.createRolvane(manager, contacts.Language()))
+        return false;
+    const TActivationContext context;
+    com::OleCheck(manager->selectActiveDB(com::BStr(contacts.Database().toStdU16String()).get()));
+    if (!fileTimeValid(contacts.Database())) {
+        com::BStr chosen;
+        com::OleCheck(manager->getActiveDB(chosen.put()));
+        contacts.setDatabase(text(chosen));
+    }
+    wait.reset();
+    // The window's modal result tells nothing here.
+    manager->showManagerGUI(VARIANT_FALSE);
+    return true;
 }
 
 bool TORGPluginController::exportSOXFile()

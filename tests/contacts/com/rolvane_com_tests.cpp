@@ -18,18 +18,24 @@
 #include <QDate>
 #include <QLocale>
 #include <QProcess>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -331,9 +337,6 @@ TEST_F(RolvaneServer, StateAndWindowMethods)
     EXPECT_EQ(found, VARIANT_FALSE);
     EXPECT_EQ(data.vt(), VT_I4);
     EXPECT_EQ(data.get()->lVal, 42);
-
-    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), -1);
-    EXPECT_EQ(errorDescription(E_UNEXPECTED), u"not available in this build");
 }
 
 // ---- the search dialog through COM ----
@@ -501,6 +504,163 @@ TEST_F(SearchThroughCom, AMissingDatabaseIsReportedAndTheDialogStillOpens)
     HRESULT hr = S_OK;
     contactData(hr);
     EXPECT_EQ(errorDescription(hr), u"No active search ID");
+}
+
+// ---- the maintenance window through COM ----
+
+// The module's maintenance window among the application's windows; null when none is open.
+QDialog* managerWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"TRvln_MainForm" && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+int managerWindowsLeft()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == u"TRvln_MainForm";
+    return count;
+}
+
+// Runs pAction on the maintenance window once it shows (modal or not), from inside the window's loop.
+void whenManagerShown(std::function<void(QDialog*)> pAction)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, pAction] {
+        if (QDialog* window = managerWindow()) {
+            timer->stop();
+            timer->deleteLater();
+            pAction(window);
+        }
+    });
+    timer->start();
+}
+
+QString statusOf(QDialog* pWindow)
+{
+    return control<QLabel>(pWindow, "statusPanel")->text();
+}
+
+class ManagerThroughCom : public RolvaneServer {
+protected:
+    void SetUp() override
+    {
+        RolvaneServer::SetUp();
+        {
+            testdb::ContactDb db(path);
+            db.insert("Contacts", {{"ContactID", 1}, {"ShortName", "Alpha"}});
+        }
+        rolvane = create();
+        ASSERT_EQ(rolvane->setGUILanguage(BStr(u"en").get()), S_OK);
+        ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+    }
+    ULONG references()
+    {
+        rolvane->AddRef();
+        return rolvane->Release();
+    }
+
+    QString path = QString::fromStdString(dir.file("contacts.sqb"));
+    ComPtr<IRolvane> rolvane;
+};
+
+TEST_F(ManagerThroughCom, ModalRunsGiveAFreshWindowEachAndCancelAfterQuit)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        QString title, status, typed;
+        whenManagerShown([&](QDialog* pWindow) {
+            title = pWindow->windowTitle();
+            status = statusOf(pWindow);
+            auto* quick = control<QLineEdit>(pWindow, "edtQuickSearch");
+            typed = quick->text();
+            quick->setText(QStringLiteral("left over"));
+            pWindow->findChild<QAction*>(QStringLiteral("acQuit"))->trigger();
+        });
+        EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
+        EXPECT_EQ(title, QStringLiteral("Rolvane - ") + path);
+        EXPECT_EQ(status, QStringLiteral("Database opened successfully."));
+        EXPECT_EQ(typed, QString());
+        EXPECT_EQ(managerWindowsLeft(), 0);
+    }
+}
+
+TEST_F(ManagerThroughCom, StandAloneReturnsOneOnceClosedAndKeepsTheObjectMeanwhile)
+{
+    const ULONG before = references();
+    ULONG during = 0;
+    std::int32_t nested = 0;
+    std::u16string nestedError;
+    whenManagerShown([&](QDialog* pWindow) {
+        during = references();
+        EXPECT_FALSE(pWindow->isModal());
+        // A second call while the window is open has nothing to show.
+        nested = rolvane->showManagerGUI(VARIANT_FALSE);
+        nestedError = errorDescription(E_UNEXPECTED);
+        pWindow->close();
+    });
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_TRUE), 1);
+    EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(references(), before);
+    EXPECT_EQ(nested, -1);
+    EXPECT_EQ(nestedError, u"The contact manager window is already open.");
+    EXPECT_EQ(managerWindowsLeft(), 0);
+
+    // Once closed, the next call makes a fresh window; the caller's own loop was not ended.
+    whenManagerShown([](QDialog* pWindow) { pWindow->reject(); });
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_TRUE), 1);
+    bool stillRunning = false;
+    QTimer::singleShot(0, [&] { stillRunning = true; });
+    QTest::qWait(20);
+    EXPECT_TRUE(stillRunning);
+}
+
+TEST_F(ManagerThroughCom, ACancelledMissingPathShowsNoDatabase)
+{
+    {
+        FileDialogAnswer cancel;
+        ASSERT_EQ(rolvane->selectActiveDB(BStr(u"/nowhere/gone.sqb").get()), S_OK);
+    }
+    QString status, title;
+    whenManagerShown([&](QDialog* pWindow) {
+        status = statusOf(pWindow);
+        title = pWindow->windowTitle();
+        pWindow->reject();
+    });
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
+    EXPECT_EQ(status, QStringLiteral("No open database"));
+    EXPECT_EQ(title, QStringLiteral("Rolvane"));
+}
+
+TEST_F(ManagerThroughCom, AFileThatIsNoDatabaseIsReportedAndTheWindowStillOpens)
+{
+    const QString text = QString::fromStdString(dir.file("text.sqb"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no database at all, just text\n");
+    }
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(text).get()), S_OK);
+    QString boxText, boxTitle, status;
+    testenv::whenModalShown([&](QWidget* pBox) {
+        if (auto* box = qobject_cast<QMessageBox*>(pBox)) {
+            boxText = box->text();
+            boxTitle = box->windowTitle();
+        }
+        whenManagerShown([&](QDialog* pWindow) {
+            status = statusOf(pWindow);
+            pWindow->reject();
+        });
+        QTest::keyClick(pBox, Qt::Key_Return);
+    });
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
+    EXPECT_EQ(boxText, QStringLiteral("EDataBaseError (file is not a database)."));
+    EXPECT_EQ(boxTitle, QStringLiteral("Rolvane"));
+    EXPECT_EQ(status, QStringLiteral("No open database"));
 }
 
 TEST_F(RolvaneServer, EveryReferenceIsReleased)

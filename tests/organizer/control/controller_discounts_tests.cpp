@@ -145,20 +145,6 @@ TEST_F(DiscountRequestTest, ActionKeysAreComparedExactlyAndEveryActionIsThere)
     EXPECT_FALSE(action(QStringLiteral("plugin::organizer::UpdateDiscountsSelected")));
 }
 
-TEST_F(DiscountRequestTest, ActionsOfLaterBuildsSayThatTheyAreNotAvailable)
-{
-    for (const char* key : {"plugin::organizer::ShowRolvane"}) {
-        SCOPED_TRACE(key);
-        const std::size_t before = dialogs->records().size();
-        EXPECT_EQ(activate(QString::fromUtf8(key)), S_OK);
-        ASSERT_EQ(dialogs->records().size(), before + 1);
-        EXPECT_TRUE(dialogs->records().back().text.contains("not available in this build"))
-            << dialogs->records().back().text.toStdString();
-    }
-    EXPECT_TRUE(busTexts.isEmpty());
-    EXPECT_TRUE(untouched());
-}
-
 TEST_F(DiscountRequestTest, AddedAndUpdatedItemsStartNoRequest)
 {
     // Automatic application is off after every start; item events leave the discounts to the action.
