@@ -11,22 +11,30 @@
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
 #include "contacts/runtime/rvlnFormat.h"
+#include "contacts/ui/HEdit.h"
 #include "contacts/ui/QtOpenFileDialog.h"
 #include "contacts/ui/rvlnOverviewGrid.h"
 #include "contacts/ui/rvlnRecordList.h"
 #include "contacts/ui/rvlnartdep.h"
+#include "contacts/ui/rvlnexport.h"
+#include "contacts/ui/rvlnimport.h"
+#include "contacts/ui/rvlnimportoutlook.h"
 #include "contacts/ui/rvlnpageaddresses.h"
 #include "contacts/ui/rvlnpagediscounts.h"
 #include "contacts/ui/rvlnpageident.h"
 #include "contacts/ui/rvlnpagepersons.h"
 #include "contacts/ui/rvlnsearch.h"
+#include "contacts/ui/rvlnstats.h"
+#include "contacts/ui/rvlntables.h"
 #include "contacts/ui/rvlntextblocks.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/fCursors.h"
+#include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -171,7 +179,9 @@ TRvln_MainForm::TRvln_MainForm(QWidget* pParent, TOptions pOptions)
     connect(titles, &QHeaderView::sectionDoubleClicked, this,
             [this](int pColumn) { handle([&] { dbGridOverviewTitleDblClick(pColumn); }); });
     connect(ui->dbGridOverview, &QTableView::doubleClicked, this, [this] { handle([this] { dbGridOverviewDblClick(); }); });
-    ui->edtQuickSearch->installEventFilter(this);
+    // The quick search runs on Enter only; leaving the edit runs nothing.
+    ui->edtQuickSearch->setAcceptOnExit(false);
+    ui->edtQuickSearch->OnAcceptValue = [this](THEdit*) { handle([this] { edtQuickSearchAcceptValue(); }); };
     bindCommitButtons();
 
     // No button is default: Enter moves the focus.
@@ -218,6 +228,7 @@ void TRvln_MainForm::FormCreate()
     // 11. The dialogs the pages use, owned by the window.
     FSearchForm = new TRvln_SearchForm(static_cast<QWidget*>(this));
     FArtDepForm = new TRvln_ArtDepForm(this);
+    FImportForm = new TRvln_ImportForm(this);
     // 12. The Overview first; the overview's columns and the record lists' sort settings.
     setActivePage(pgOverview);
     FState.FSectorIDs.clear();
@@ -400,16 +411,6 @@ void TRvln_MainForm::keyPressEvent(QKeyEvent* pEvent)
     QDialog::keyPressEvent(pEvent);
 }
 
-bool TRvln_MainForm::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == ui->edtQuickSearch && pEvent->type() == QEvent::KeyPress &&
-        isEnterKey(static_cast<QKeyEvent*>(pEvent))) {
-        handle([this] { edtQuickSearchAcceptValue(); });
-        return true;
-    }
-    return QDialog::eventFilter(pWatched, pEvent);
-}
-
 // ---- caption, status, enable states ----
 
 void TRvln_MainForm::setWindowCaption(const QString& pPath)
@@ -590,6 +591,10 @@ bool TRvln_MainForm::runFileDialog(const char* pName, TDialogState& pState, bool
     dialog.setAcceptMode(pSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(pSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("sqb"));
+    // Patterns match without regard to letter case ("*.SQB" lists contacts.sqb); the question before replacing a
+    // file is the module's own box.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = TQtOpenFileDialog::qtFilter(pFilter).split(QStringLiteral(";;"));
     dialog.setNameFilters(filters);
     if (!pState.Dir.isEmpty())
@@ -598,11 +603,14 @@ bool TRvln_MainForm::runFileDialog(const char* pName, TDialogState& pState, bool
         dialog.selectNameFilter(filters[pState.FilterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    pFileName = dialog.selectedFiles().front();
-    pState.Dir = QFileInfo(pFileName).absolutePath();
+    const QString chosen = dialog.selectedFiles().front();
+    pState.Dir = QFileInfo(chosen).absolutePath();
     pState.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (pState.FilterIndex <= 0)
         pState.FilterIndex = 1;
+    if (pSave && QFileInfo::exists(chosen) && !askOkCancel(tr_("File already exists. Overwrite?")))
+        return false;
+    pFileName = chosen;
     return true;
 }
 
@@ -700,10 +708,20 @@ void TRvln_MainForm::launchToolWindow(TToolWindow pWindow)
         return;
     }
     case TToolWindow::Export:
+        TRvln_Export::execute(ASQLiteDB, this);
+        return;
     case TToolWindow::ImportOutlook:
+        if (TRvln_ImportOutlook::execute(ASQLiteDB, FState.FReadOnly, this)) {
+            stampLastChange(&ASQLiteDB);
+            FState.FOverviewStale = true;
+            refreshOverview();
+        }
+        return;
     case TToolWindow::Tables:
+        TRvln_Tables::execute(ASQLiteDB, FState.FReadOnly, this);
+        return;
     case TToolWindow::Statistics:
-        showMessage(tr_("This window is not available in this build."));
+        TRvln_Stats::execute(ASQLiteDB, this);
         return;
     }
 }
@@ -941,7 +959,7 @@ void TRvln_MainForm::edtQuickSearchAcceptValue()
 
 void TRvln_MainForm::btnClearQuickSearchClick()
 {
-    ui->edtQuickSearch->clear();
+    ui->edtQuickSearch->Clear();
     FState.FOverviewStale = true;
     refreshOverview();
 }

@@ -57,6 +57,9 @@ class TRvln_MainForm;
 namespace odbc {
 class OdbcConnection;
 }
+namespace rvln {
+class TRvln_ImportForm;
+}
 
 // The window's record pages; the window owns them.
 struct TRvln_Pages {
@@ -136,6 +139,7 @@ public:
     // ---- what the pages share ----
     TRvln_SearchForm* searchForm() const { return FSearchForm; }
     TRvln_ArtDepForm* artDepForm() const { return FArtDepForm; }
+    rvln::TRvln_ImportForm* importForm() const { return FImportForm; }
     // dlgOpenDB with a filter ("description|pattern" pairs) and a title (empty: none); false when cancelled.
     bool runOpenDialog(const QString& pFilter, const QString& pTitle, QString& pFileName);
     void setStatusText(const QString& pText);
@@ -166,7 +170,6 @@ public:
 protected:
     void done(int pResult) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void FormCreate();
@@ -223,6 +226,7 @@ private:
     TRvln_Pages FPages;
     TRvln_SearchForm* FSearchForm = nullptr;
     TRvln_ArtDepForm* FArtDepForm = nullptr;
+    rvln::TRvln_ImportForm* FImportForm = nullptr;
     std::array<TRvln_RecordList*, 3> FRecordLists{};
     rvln::TOverviewModel* FOverviewModel = nullptr;
     TRvln_OverviewGrid* FOverviewGrid = nullptr;

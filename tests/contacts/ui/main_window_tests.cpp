@@ -127,14 +127,17 @@ TEST_F(MainWindow, RefusedFilesAreReportedAndNotKeptOpen)
         file.write("Name;Street\nAlpha;Weg 1\n");
     }
     QDir().mkpath(path("folder.sqb"));
+    // A name that is no file comes from the recent list or the caller (the open dialog offers files only); the
+    // others are picked in the open dialog, which is then shown again and cancelled.
     struct Case {
         QString file;
+        bool picked;
         QString message; // empty: refused without a message
     } cases[] = {
-        {path("gone.sqb"), QStringLiteral("File seems to be removed or renamed since last use.")},
-        {path("folder.sqb"), QStringLiteral("File seems to be removed or renamed since last use.")},
-        {lacking, QString()},
-        {text, QStringLiteral("EDataBaseError (file is not a database).")},
+        {path("gone.sqb"), false, QStringLiteral("File seems to be removed or renamed since last use.")},
+        {path("folder.sqb"), false, QStringLiteral("File seems to be removed or renamed since last use.")},
+        {lacking, true, QString()},
+        {text, true, QStringLiteral("EDataBaseError (file is not a database).")},
     };
     const QString good = sampleDatabase();
     make();
@@ -143,9 +146,11 @@ TEST_F(MainWindow, RefusedFilesAreReportedAndNotKeptOpen)
         // A working database first, so that each case shows it is not kept either.
         ASSERT_TRUE(form->openDatabase(good));
         testenv::MsgBoxAnswer boxes;
-        {
+        if (c.picked) {
             FileDialogAnswer pick(QStringList{c.file, QString()});
             form->action(QStringLiteral("acOpenDB"))->trigger();
+        } else {
+            EXPECT_FALSE(form->openDatabase(c.file));
         }
         EXPECT_EQ(texts(boxes), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_FALSE(form->hasDatabase());
@@ -170,7 +175,7 @@ TEST_F(MainWindow, OpenAsksAgainAfterARefusalUntilCancelled)
         FileDialogAnswer pick(QStringList{lacking, lacking, QString()});
         form->acOpenDBExecute();
         EXPECT_EQ(pick.count(), 3);
-        EXPECT_EQ(pick.titles().front(), QStringLiteral("Open database"));
+        EXPECT_EQ(pick.title(), QStringLiteral("Open database"));
         EXPECT_FALSE(form->hasDatabase());
     }
 
@@ -347,23 +352,41 @@ TEST_F(MainWindow, NewMakesADatabaseWithThePresetsAndOpensIt)
     EXPECT_EQ(scalar(form->database(), QStringLiteral("SELECT COUNT(*) FROM Contacts")), QStringLiteral("0"));
 }
 
-TEST_F(MainWindow, ToolWindowsOpenOnTheDatabaseOrSayWhy)
+TEST_F(MainWindow, ToolWindowsOpenOnTheDatabaseAfterTheEditsAreStored)
 {
     writeIni("[layout]\ntextblocks=1\nexports=1\nstatistics=1\ntableview=1\n");
-    make();
+    makeRecording();
     ASSERT_TRUE(form->openDatabase(sampleDatabase()));
-    QString opened;
-    testenv::whenModalShown([&](QWidget* pModal) {
-        opened = QString::fromLatin1(pModal->metaObject()->className());
-        static_cast<QDialog*>(pModal)->reject();
-    });
-    press(Qt::Key_F6);
-    EXPECT_EQ(opened, QStringLiteral("rvln::TRvln_Textblocks"));
-
-    testenv::MsgBoxAnswer boxes;
-    for (const char* action : {"acExport", "acImportOL", "acViewTables", "acStatistics"}) {
-        form->action(QString::fromLatin1(action))->trigger();
-        EXPECT_EQ(boxes.last().Text, QStringLiteral("This window is not available in this build.")) << action;
+    struct Case {
+        const char* action;
+        Qt::Key key; // 0: from the menu
+        const char* window;
+    } cases[] = {
+        {"acTextblocks", Qt::Key_F6, "rvln::TRvln_Textblocks"},
+        {"acViewTables", Qt::Key_T, "rvln::TRvln_Tables"},
+        {"acExport", Qt::Key_E, "rvln::TRvln_Export"},
+        {"acStatistics", Qt::Key(0), "rvln::TRvln_Stats"},
+        {"acImportOL", Qt::Key(0), "rvln::TRvln_ImportOutlook"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        QString opened;
+        QWidget* owner = nullptr;
+        testenv::whenModalShown([&](QWidget* pModal) {
+            opened = QString::fromLatin1(pModal->metaObject()->className());
+            owner = pModal->parentWidget();
+            static_cast<QDialog*>(pModal)->reject();
+        });
+        log.calls.clear();
+        if (c.key == Qt::Key_F6)
+            press(c.key);
+        else if (c.key != Qt::Key(0))
+            press(c.key, Qt::ControlModifier);
+        else
+            form->action(QString::fromLatin1(c.action))->trigger();
+        EXPECT_EQ(opened, QString::fromLatin1(c.window));
+        EXPECT_EQ(owner, form.get());
+        EXPECT_EQ(log.calls, QStringList({"saveContact", "saveAddress", "savePerson", "saveDiscount"}));
     }
 }
 
