@@ -5,6 +5,7 @@
 #include "host/app/StateReport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QWidget>
 
@@ -48,8 +49,15 @@ int runBatch(const Options& options, const QString& exePath)
         return kExitFileError;
     }
 
+    if (!options.screenshots.isEmpty() && !QDir().mkpath(options.screenshots)) {
+        complain(QStringLiteral("--screenshots: cannot create the folder %1").arg(options.screenshots));
+        return kExitFileError;
+    }
+
     QWidget mainWindow; // never shown: it is there to be found by title and to own the plug-ins' dialogs
     DialogAnswerer answerer(options.answers);
+    if (!options.screenshots.isEmpty())
+        answerer.setScreenshotFolder(QDir(options.screenshots).absolutePath());
     HostSession session(mainWindow, std::move(menu), exePath);
     HostApplication& app = session.app();
     PluginHost& plugins = session.plugins();

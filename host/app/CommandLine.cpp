@@ -18,7 +18,7 @@ QString usageText()
         "       vanthost [--plugin PROGID]... [--project FILE] [--menu FILE]      (window mode)\n"
         "       vanthost [--plugin PROGID]... --project FILE [--select all|VIEWID,...]\n"
         "                [--action KEY | --vetoable KEY OLD NEW]... [--answer TEXT]...\n"
-        "                [--save FILE] [--print] [--menu FILE]                      (batch mode)\n"
+        "                [--save FILE] [--print] [--screenshots DIR] [--menu FILE]  (batch mode)\n"
         "\n"
         "  --register, --unregister  write or remove the host's type-library keys in the registry\n"
         "  --plugin PROGID           create the plug-in through COM and initialise it (repeatable)\n"
@@ -29,6 +29,7 @@ QString usageText()
         "  --answer TEXT             click the button TEXT in the next dialog that opens (repeatable)\n"
         "  --save FILE               save the project to FILE at the end\n"
         "  --print                   write the final state as JSON on standard output\n"
+        "  --screenshots DIR         write each dialog's picture into DIR before it is answered\n"
         "  --menu FILE               the plug-in action menu file (default: vanthost.menu beside vanthost)\n");
 }
 
@@ -74,6 +75,10 @@ Options parseCommandLine(const QStringList& args)
             options.save = value("a file");
         } else if (arg == QLatin1String("--print")) {
             options.print = true;
+        } else if (arg == QLatin1String("--screenshots")) {
+            options.screenshots = value("a folder");
+            if (options.screenshots.isEmpty())
+                usage(QStringLiteral("--screenshots needs a folder"));
         } else if (arg == QLatin1String("--menu")) {
             options.menuFile = value("a file");
         } else {

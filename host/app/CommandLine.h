@@ -34,9 +34,10 @@ struct Options {
     QString save;
     bool print = false;
     QString menuFile;             // empty: vanthost.menu beside the program
+    QString screenshots;          // a folder for the pictures of the answered dialogs; empty: none
 
     // A batch run was asked for (anything that only makes sense without a user).
-    bool batch() const { return !steps.empty() || print || !save.isEmpty(); }
+    bool batch() const { return !steps.empty() || print || !save.isEmpty() || !screenshots.isEmpty(); }
 };
 
 // args without the program name. Throws UsageError with a message for the user.

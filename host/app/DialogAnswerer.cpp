@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTimer>
 
 namespace host::app {
@@ -16,6 +17,19 @@ namespace {
 QString plainCaption(QString text)
 {
     return text.remove(QLatin1Char('&')).trimmed();
+}
+
+// A file-name part for a dialog: its object name, else its class name; anything but letters, digits, "-" and "_"
+// becomes "_".
+QString pictureName(const QDialog* dialog)
+{
+    QString name = dialog->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(dialog->metaObject()->className());
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            c = u'_';
+    return name;
 }
 
 } // namespace
@@ -51,6 +65,7 @@ void DialogAnswerer::answer(QPointer<QDialog> dialog)
     record.title = dialog->windowTitle();
     if (auto* box = qobject_cast<QMessageBox*>(dialog.data()))
         record.text = box->text();
+    record.screenshot = takeScreenshot(dialog.data());
     if (auto* files = qobject_cast<QFileDialog*>(dialog.data())) {
         answerFileDialog(files, std::move(record));
         return;
@@ -78,6 +93,17 @@ void DialogAnswerer::answer(QPointer<QDialog> dialog)
         m_records.push_back(record);
         dialog->reject();
     }
+}
+
+QString DialogAnswerer::takeScreenshot(QDialog* dialog)
+{
+    if (m_screenshotFolder.isEmpty())
+        return QString();
+    const QString path = QStringLiteral("%1/%2-%3.png")
+                             .arg(m_screenshotFolder)
+                             .arg(++m_screenshots, 2, 10, QLatin1Char('0'))
+                             .arg(pictureName(dialog));
+    return dialog->grab().save(path) ? path : QString();
 }
 
 void DialogAnswerer::answerFileDialog(QPointer<QFileDialog> dialog, DialogRecord record)

@@ -7,7 +7,9 @@
 // file's path and is accepted with it (an empty answer, or none left, cancels it); a question it asks then
 // (replace the existing file?) takes the answer after that, and a dialog that stays open (a refused file) gets the
 // next path. Each answer is recorded with the dialog's title, text and what it got, so the run's report
-// shows them.
+// shows them. With a screenshot folder, each
+// dialog's picture is written there before it is answered ("01-<dialog name>.png", numbered in the order of the
+// answers).
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,7 @@ struct DialogRecord {
     QString title;
     QString text;   // a message box's text; empty for other dialogs
     QString answer; // the button clicked (a file dialog: the path given), or empty when the dialog was rejected
+    QString screenshot; // the picture written before the answer; empty without a screenshot folder
 };
 
 class DialogAnswerer : public QObject {
@@ -35,6 +38,8 @@ public:
     const std::vector<DialogRecord>& records() const noexcept { return m_records; }
     // Answers that no dialog used.
     const QStringList& unusedAnswers() const noexcept { return m_answers; }
+    // An existing folder for the dialogs' pictures; empty: none are written.
+    void setScreenshotFolder(const QString& folder) { m_screenshotFolder = folder; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,8 +47,12 @@ protected:
 private:
     void answer(QPointer<QDialog> dialog);
     void answerFileDialog(QPointer<QFileDialog> dialog, DialogRecord record);
+    // The dialog's picture in the screenshot folder; its path, or empty when none was written.
+    QString takeScreenshot(QDialog* dialog);
 
     QStringList m_answers;
+    QString m_screenshotFolder;
+    int m_screenshots = 0;
     std::vector<DialogRecord> m_records;
 };
 

@@ -148,8 +148,12 @@ QJsonObject stateReport(const RunReport& report)
 
     QJsonArray dialogs;
     if (report.dialogs)
-        for (const auto& d : *report.dialogs)
-            dialogs.append(QJsonObject{{"title", d.title}, {"text", d.text}, {"answer", d.answer}});
+        for (const auto& d : *report.dialogs) {
+            QJsonObject dialog{{"title", d.title}, {"text", d.text}, {"answer", d.answer}};
+            if (!d.screenshot.isEmpty())
+                dialog.insert(QStringLiteral("screenshot"), d.screenshot);
+            dialogs.append(dialog);
+        }
 
     QJsonArray errors = QJsonArray::fromStringList(report.errors);
     if (report.sinkFailures)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -218,6 +219,28 @@ TEST_F(VanthostTest, DialogsAreAnsweredFromTheCommandLine)
     EXPECT_EQ(dialogs[0].toObject()["text"].toString(), "Go on?");
     EXPECT_EQ(dialogs[0].toObject()["answer"].toString(), "Yes");
     EXPECT_EQ(dialogs[1].toObject()["answer"].toString(), "");
+}
+
+TEST_F(VanthostTest, EachAnsweredDialogIsPicturedBeforeItsAnswer)
+{
+    registerPlugin();
+    const QString folder = QString::fromStdString(registry.dir().file("pictures/run"));
+    const Outcome run = vanthost(batch({"--action", "test::ask", "--action", "test::ask", "--answer", "Yes",
+                                        "--screenshots", folder, "--print"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto dialogs = run.json()["dialogs"].toArray();
+    ASSERT_EQ(dialogs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString picture = dialogs[i].toObject()["screenshot"].toString();
+        EXPECT_EQ(picture, folder + QStringLiteral("/0%1-QMessageBox.png").arg(i + 1));
+        EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
+    }
+    // The folder must be one that can be made.
+    const std::string file = registry.dir().file("plain-file");
+    QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
+    const Outcome bad = vanthost(batch({"--screenshots", QString::fromStdString(file) + "/sub", "--print"}));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("--screenshots")) << bad.err.toStdString();
 }
 
 TEST_F(VanthostTest, FileAndUsageErrorsExitWithOne)

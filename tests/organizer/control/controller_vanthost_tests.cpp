@@ -3,8 +3,12 @@
 // host's report shows them, and the project data that a persist request and a save leave in the file.
 #include "tests/organizer/control/controller_fixture.h"
 
+#include "foundation/AppRegistry.h"
+
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -225,4 +229,28 @@ TEST_F(VanthostRoadTest, ANewProjectTakesTheDealerAndTheSalesPerson)
     EXPECT_EQ(orgText(*project, "addresses/dealer/deviantContact"), "1");
     EXPECT_EQ(orgText(*project, "addresses/consultant/lastname"), "Muster");
     EXPECT_EQ(orgText(*project, "ActiveContactID"), std::nullopt) << "the new project has no customer yet";
+}
+
+TEST_F(VanthostRoadTest, TheContactManagerWindowOpensOnTheOrganizersDatabaseAndIsPictured)
+{
+    const QString pictures = QStringLiteral(SCREENSHOT_DIR "/vanthost-show-rolvane");
+    QDir(pictures).removeRecursively();
+    const HostRun run =
+        vanthost({"--action", "plugin::organizer::ShowRolvane", "--screenshots", pictures, "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray dialogs = run.state["dialogs"].toArray();
+    ASSERT_EQ(dialogs.size(), 1);
+    const QJsonObject window = dialogs[0].toObject();
+    EXPECT_EQ(window["title"].toString(), QStringLiteral("Rolvane - ") + ControllerEnvironment::sampleDatabase());
+    // Nobody at the screen: the host closed the window as Escape or the title bar would.
+    EXPECT_EQ(window["answer"].toString(), QString());
+    EXPECT_EQ(window["screenshot"].toString(), pictures + QStringLiteral("/01-TRvln_MainForm.png"));
+    EXPECT_FALSE(QImage(window["screenshot"].toString()).isNull());
+    // Closing stored the recent list in the contact manager's registry store.
+    TAppRegistry store;
+    store.setCompany(QStringLiteral("Corvath"));
+    store.setApplication(QStringLiteral("tKal.Organizer"));
+    store.setVersion(QStringLiteral("1.0"));
+    EXPECT_EQ(store.getSettingKey(QStringLiteral("QZVContactBase"), QStringLiteral("recentdb0")),
+              ControllerEnvironment::sampleDatabase());
 }
