@@ -128,6 +128,21 @@ TEST_F(RolvaneServer, ClientLinkingOnlyThePlatformCreatesAndLaterCannot)
     EXPECT_EQ(runProgram(client, {QStringLiteral("unregistered")}, &output), 0) << output.toStdString();
 }
 
+TEST_F(RolvaneServer, ManagerProgramSaysWhatIsWrong)
+{
+    const QString program = QStringLiteral(BIN_DIR "/rolvane-manager");
+    QString output;
+    EXPECT_EQ(runProgram(program, {QStringLiteral("--help")}, &output), 0);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("usage: rolvane-manager [DATABASE]"))) << output.toStdString();
+    EXPECT_EQ(runProgram(program, {QStringLiteral("a.sqb"), QStringLiteral("b.sqb")}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("usage: rolvane-manager"))) << output.toStdString();
+
+    ASSERT_EQ(vendrak({kServer, QStringLiteral("/u")}), 0);
+    EXPECT_EQ(runProgram(program, {QString::fromStdString(dir.file("contacts.sqb"))}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("the contact manager (Rolvane.Rolvane) is not registered")))
+        << output.toStdString();
+}
+
 TEST_F(RolvaneServer, DiscountsThroughComWithTodaysDates)
 {
     const QString path = QString::fromStdString(dir.file("contacts.sqb"));
