@@ -5,6 +5,7 @@
 #include "tests/contacts/FileDialogAnswer.h"
 #include "tests/contacts/SearchContacts.h"
 
+#include "contacts/db/rvln_util.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -676,6 +678,46 @@ TEST_F(ManagerThroughCom, AFileThatIsNoDatabaseIsReportedAndTheWindowStillOpens)
     EXPECT_EQ(boxText, QStringLiteral("EDataBaseError (file is not a database)."));
     EXPECT_EQ(boxTitle, QStringLiteral("Rolvane"));
     EXPECT_EQ(status, QStringLiteral("No open database"));
+}
+
+TEST_F(ManagerThroughCom, TheWindowAndItsMessagesSpeakTheCallersLanguage)
+{
+    // A write-protected file of an older structure cannot be upgraded; the message is a catalogue text.
+    {
+        rvln::SqliteDatabase db(path, rvln::TOpenMode::MustExist);
+        rvln::writeIntSetting(db, QStringLiteral("MinorVersion"), QStringLiteral("0"));
+        rvln::writeIntSetting(db, QStringLiteral("WriteEnabled"), QStringLiteral("0"));
+    }
+    struct Case {
+        const char16_t* language;
+        QString message;
+        QString overview;
+    } cases[] = {
+        {u"en", QStringLiteral("The database has an older structure and cannot be updated because it is write-protected."),
+         QStringLiteral("Overview")},
+        {u"de",
+         QStringLiteral("Die Datenbank hat eine ältere Struktur und kann nicht aktualisiert werden, weil sie "
+                        "schreibgeschützt ist."),
+         QStringLiteral("Übersicht")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(com::utf16ToUtf8(c.language));
+        ASSERT_EQ(rolvane->setGUILanguage(BStr(c.language).get()), S_OK);
+        QString message, overview, status;
+        testenv::whenModalShown([&](QWidget* pBox) {
+            if (auto* box = qobject_cast<QMessageBox*>(pBox))
+                message = box->text();
+            whenManagerShown([&](QDialog* pWindow) {
+                overview = control<QTabWidget>(pWindow, "pagectrlContacts")->tabText(0);
+                pWindow->reject();
+            });
+            QTest::keyClick(pBox, Qt::Key_Return);
+        });
+        EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(overview, c.overview);
+    }
+    ASSERT_EQ(rolvane->setGUILanguage(BStr(u"en").get()), S_OK);
 }
 
 TEST_F(RolvaneServer, EveryReferenceIsReleased)
