@@ -184,6 +184,15 @@ TEST_F(MainWindow, OpenAsksAgainAfterARefusalUntilCancelled)
     EXPECT_EQ(good.count(), 1);
     EXPECT_TRUE(form->hasDatabase());
     EXPECT_EQ(form->statusText(), QStringLiteral("Database opened successfully."));
+
+    // The dialog's folder and filter outlive the window in the registry store.
+    form.reset();
+    TAppRegistry store;
+    rvln::setContactManagerIdentity(store);
+    const TOSDialogKey stored = store.getOSDialogKey(QStringLiteral("dlgOpenDB"));
+    EXPECT_TRUE(stored.Valid);
+    EXPECT_EQ(stored.InitialDir, QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(stored.FilterIndex, 1);
 }
 
 TEST_F(MainWindow, WriteProtectedDatabases)
