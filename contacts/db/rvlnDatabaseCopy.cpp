@@ -35,7 +35,8 @@ bool isSameFile(const QString& pA, const QString& pB)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-TDatabaseCopyResult copyDatabaseWriteEnabled(SqliteDatabase& pSource, const QString& pTarget)
+TDatabaseCopyResult copyDatabase(SqliteDatabase& pSource, const QString& pTarget, const QString& pWriteEnabled,
+                                 bool pVacuum)
 {
     if (!pSource.connected())
         return TDatabaseCopyResult::Failed;
@@ -44,14 +45,19 @@ TDatabaseCopyResult copyDatabaseWriteEnabled(SqliteDatabase& pSource, const QStr
     TempDatabaseFile temp(pTarget);
     if (!temp.created())
         return TDatabaseCopyResult::Failed;
-    try {
-        SqliteDatabase copy(temp.path(), TOpenMode::MustExist);
+    {
+        SqliteDatabase copy;
+        try {
+            copy.open(temp.path(), TOpenMode::MustExist);
+        } catch (const SqliteError&) {
+            return TDatabaseCopyResult::Failed;
+        }
         if (!backupInto(pSource, copy))
             return TDatabaseCopyResult::Failed;
-        writeIntSetting(copy, QString::fromLatin1(kKeyWriteEnabled), QStringLiteral("1"));
+        writeIntSetting(copy, QString::fromLatin1(kKeyWriteEnabled), pWriteEnabled);
+        if (pVacuum)
+            copy.execute(QStringLiteral("VACUUM"));
         copy.close();
-    } catch (const SqliteError&) {
-        return TDatabaseCopyResult::Failed;
     }
     return temp.moveTo(pTarget) ? TDatabaseCopyResult::Copied : TDatabaseCopyResult::Failed;
 }

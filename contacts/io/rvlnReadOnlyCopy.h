@@ -3,8 +3,8 @@
 // WriteEnabled setting "0"), optionally compacted. The copy is taken with the engine's online backup from the
 // open connection into a new file in the target's folder, marked and compacted there through its own connection,
 // and renamed over the target only when complete; the caller's connection never leaves the source file, and the
-// source itself is refused as a target (replacing it would pull the open file from under the manager). Depends
-// on the SQLite wrapper and rvln_util; no Qt Widgets.
+// source itself is refused as a target (replacing it would pull the open file from under the manager). The copy
+// itself is contacts/db/rvlnDatabaseCopy's. Depends on the SQLite wrapper; no Qt Widgets.
 
 #include "contacts/db/SqliteDatabase.h"
 

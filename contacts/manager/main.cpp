@@ -39,22 +39,6 @@ QString failureText(HRESULT pResult)
     return QStringLiteral("error 0x%1").arg(quint32(pResult), 8, 16, QLatin1Char('0'));
 }
 
-// The COM library of the program's thread for its whole run.
-class ComApartment {
-public:
-    ComApartment() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment()
-    {
-        if (SUCCEEDED(FResult))
-            CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT FResult;
-};
-
 int run(const QString& pDatabase)
 {
     com::ComPtr<Rolvane::IRolvane> manager;
@@ -92,6 +76,6 @@ int main(int argc, char** argv)
     }
     // The recent list keeps whole paths.
     const QString database = args.isEmpty() ? QString() : QFileInfo(args[0]).absoluteFilePath();
-    const ComApartment apartment;
+    const com::Apartment apartment;
     return run(database);
 }

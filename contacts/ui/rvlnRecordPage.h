@@ -20,6 +20,10 @@ public:
     QWidget* tab() const { return FTab; }
 
 protected:
+    // Lays out the controls the window itself works with: the page's record list and details memo (null: none)
+    // above its Commit button.
+    void addWindowControls(const char* pList, const char* pMemo, const char* pCommit);
+
     TRvln_MainForm& FMain;
     QWidget* FTab;
 };

@@ -669,7 +669,13 @@ void TRvln_MainForm::acSaveAsExecute()
     if (runFileDialog("dlgSaveDBrw", FSaveDialogState, true, tr_("save database"), sqliteFilter(), target)) {
         // The copy is made beside the target and replaces it only when complete; the open file is never a
         // target (replacing it would destroy the database the window works on).
-        if (copyDatabaseWriteEnabled(ASQLiteDB, target) == TDatabaseCopyResult::Copied)
+        TDatabaseCopyResult copied = TDatabaseCopyResult::Failed;
+        try {
+            copied = copyDatabase(ASQLiteDB, target, QStringLiteral("1"));
+        } catch (const SqliteError&) {
+            copied = TDatabaseCopyResult::Failed;
+        }
+        if (copied == TDatabaseCopyResult::Copied)
             FState.FOverviewStale = true;
         else
             showMessage(tr_("Unable to save file."));

@@ -3,25 +3,9 @@
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnRecordList.h"
 
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
-
 TRvln_AddressesPage::TRvln_AddressesPage(TRvln_MainForm& pMain, QWidget* pTab) : TRvln_RecordPage(pMain, pTab)
 {
-    auto* layout = new QVBoxLayout(pTab);
-    auto* list = new QTableWidget(pTab);
-    list->setObjectName(QStringLiteral("sgAddresses"));
-    layout->addWidget(list, 1);
-    auto* memo = new QPlainTextEdit(pTab);
-    memo->setObjectName(QStringLiteral("memoAddressDetails"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(memo);
-    auto* commit = new QPushButton(QStringLiteral("Commit"), pTab);
-    commit->setObjectName(QStringLiteral("btnCommitAll02"));
-    layout->addWidget(commit, 0, Qt::AlignRight);
+    addWindowControls("sgAddresses", "memoAddressDetails", "btnCommitAll02");
 }
 
 bool TRvln_AddressesPage::showContactAddresses(qint32)

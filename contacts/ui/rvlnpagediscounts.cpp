@@ -3,25 +3,9 @@
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnRecordList.h"
 
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
-
 TRvln_DiscountsPage::TRvln_DiscountsPage(TRvln_MainForm& pMain, QWidget* pTab) : TRvln_RecordPage(pMain, pTab)
 {
-    auto* layout = new QVBoxLayout(pTab);
-    auto* list = new QTableWidget(pTab);
-    list->setObjectName(QStringLiteral("sgDiscountsList"));
-    layout->addWidget(list, 1);
-    auto* memo = new QPlainTextEdit(pTab);
-    memo->setObjectName(QStringLiteral("memoDiscountDetails"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(memo);
-    auto* commit = new QPushButton(QStringLiteral("Commit"), pTab);
-    commit->setObjectName(QStringLiteral("btnCommitAll04"));
-    layout->addWidget(commit, 0, Qt::AlignRight);
+    addWindowControls("sgDiscountsList", "memoDiscountDetails", "btnCommitAll04");
 }
 
 bool TRvln_DiscountsPage::showContactDiscounts(qint32)

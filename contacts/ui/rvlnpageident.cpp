@@ -2,17 +2,10 @@
 
 #include "contacts/ui/rvlnmain.h"
 
-#include <QPushButton>
-#include <QVBoxLayout>
-
 TRvln_IdentificationPage::TRvln_IdentificationPage(TRvln_MainForm& pMain, QWidget* pTab)
     : TRvln_RecordPage(pMain, pTab)
 {
-    auto* layout = new QVBoxLayout(pTab);
-    layout->addStretch();
-    auto* commit = new QPushButton(QStringLiteral("Commit"), pTab);
-    commit->setObjectName(QStringLiteral("btnCommitAll01"));
-    layout->addWidget(commit, 0, Qt::AlignRight);
+    addWindowControls(nullptr, nullptr, "btnCommitAll01");
 }
 
 bool TRvln_IdentificationPage::loadContact(qint32)

@@ -20,22 +20,6 @@ using namespace host::app;
 
 namespace {
 
-// The COM library of the GUI thread for the whole run.
-class ComApartment {
-public:
-    ComApartment() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment()
-    {
-        if (SUCCEEDED(m_hr))
-            CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT m_hr;
-};
-
 QString programPath(const char* argv0)
 {
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
@@ -127,6 +111,7 @@ int main(int argc, char** argv)
     if (batch && qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    ComApartment apartment;
+    // The COM library of the GUI thread for the whole run.
+    const com::Apartment apartment;
     return batch ? runBatch(options, exePath) : runWindow(options, exePath);
 }

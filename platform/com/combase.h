@@ -70,4 +70,23 @@ bool isTypeLibRegistered(REFGUID libid, WORD major, WORD minor);
 // Number of modules that activation holds open; for tests of the module cache.
 std::size_t loadedServerCount();
 
+// The COM library of a program's thread for the scope (a program's main): the apartment-threaded model, undone
+// at the end when it counted.
+class Apartment {
+public:
+    Apartment() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~Apartment()
+    {
+        if (SUCCEEDED(m_hr))
+            CoUninitialize();
+    }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+
+    HRESULT result() const { return m_hr; }
+
+private:
+    HRESULT m_hr;
+};
+
 } // namespace com

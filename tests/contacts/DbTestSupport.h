@@ -72,9 +72,9 @@ inline QStringList folderNames(const QString& pFolder)
 
 // A full disk for the scope: no file of the process grows beyond pBytes (writes past it fail with EFBIG; the
 // signal that would end the process is ignored meanwhile).
-class FullDisk {
+class FileSizeLimit {
 public:
-    explicit FullDisk(rlim_t pBytes)
+    explicit FileSizeLimit(rlim_t pBytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -82,13 +82,13 @@ public:
         limit.rlim_cur = pBytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FullDisk()
+    ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_old);
         std::signal(SIGXFSZ, m_oldHandler);
     }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit m_old{};

@@ -3,6 +3,7 @@
 // and the server mode through the SQLite ODBC driver with the driver's row cap.
 
 #include "tests/contacts/ContactDbFixture.h"
+#include "tests/contacts/DbTestSupport.h"
 
 #include "contacts/data/OdbcConnection.h"
 #include "contacts/data/rvlnOverview.h"
@@ -15,10 +16,7 @@ using namespace rvln;
 
 namespace {
 
-QString qpath(const testenv::TempDir& dir, const char* name)
-{
-    return QString::fromStdString(dir.file(name));
-}
+using dbtest::qpath;
 
 // "CName/AName" per row.
 QStringList names(const TOverviewRows& pRows)

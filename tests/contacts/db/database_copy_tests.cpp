@@ -40,7 +40,7 @@ TEST_F(DatabaseCopy, TheCopyIsCompleteAndWriteEnabledAndTheSourceStaysAsItWas)
 {
     const QByteArray before = fileBytes(source);
     const QString target = qpath(dir, "copy.sqb");
-    ASSERT_EQ(copyDatabaseWriteEnabled(open, target), TDatabaseCopyResult::Copied);
+    ASSERT_EQ(copyDatabase(open, target, QStringLiteral("1")), TDatabaseCopyResult::Copied);
     SqliteDatabase copy(target, TOpenMode::ReadOnly);
     EXPECT_EQ(scalar(copy, QStringLiteral("SELECT ShortName FROM Contacts")), QStringLiteral("Alpha"));
     EXPECT_FALSE(isReadOnlyDatabase(copy));
@@ -57,7 +57,7 @@ TEST_F(DatabaseCopy, AnExistingTargetIsReplaced)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("an older file");
     }
-    ASSERT_EQ(copyDatabaseWriteEnabled(open, target), TDatabaseCopyResult::Copied);
+    ASSERT_EQ(copyDatabase(open, target, QStringLiteral("1")), TDatabaseCopyResult::Copied);
     SqliteDatabase copy(target, TOpenMode::ReadOnly);
     EXPECT_EQ(scalar(copy, QStringLiteral("SELECT COUNT(*) FROM Contacts")), QStringLiteral("1"));
 }
@@ -71,7 +71,7 @@ TEST_F(DatabaseCopy, TheOpenFileIsRefusedUnderEveryName)
     ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(hardLink).constData()), 0);
     for (const QString& target : {source, qpath(dir, "./source.sqb"), link, hardLink}) {
         SCOPED_TRACE(target.toStdString());
-        EXPECT_EQ(copyDatabaseWriteEnabled(open, target), TDatabaseCopyResult::SameFile);
+        EXPECT_EQ(copyDatabase(open, target, QStringLiteral("1")), TDatabaseCopyResult::SameFile);
         EXPECT_EQ(fileBytes(source), before);
     }
     EXPECT_EQ(scalar(open, QStringLiteral("SELECT ShortName FROM Contacts")), QStringLiteral("Alpha"));
@@ -87,17 +87,17 @@ TEST_F(DatabaseCopy, FailuresChangeNothingAndLeaveNothingBehind)
     }
     const QStringList names = folderNames(dir.path().c_str());
     {
-        const dbtest::FullDisk full(1024);
-        EXPECT_EQ(copyDatabaseWriteEnabled(open, target), TDatabaseCopyResult::Failed);
+        const dbtest::FileSizeLimit full(1024);
+        EXPECT_EQ(copyDatabase(open, target, QStringLiteral("1")), TDatabaseCopyResult::Failed);
     }
     EXPECT_EQ(fileBytes(target), QByteArray("keep me"));
     EXPECT_EQ(folderNames(dir.path().c_str()), names);
 
-    EXPECT_EQ(copyDatabaseWriteEnabled(open, qpath(dir, "no-such-folder/copy.sqb")), TDatabaseCopyResult::Failed);
+    EXPECT_EQ(copyDatabase(open, qpath(dir, "no-such-folder/copy.sqb"), QStringLiteral("1")), TDatabaseCopyResult::Failed);
     EXPECT_EQ(folderNames(dir.path().c_str()), names);
 
     SqliteDatabase closed;
-    EXPECT_EQ(copyDatabaseWriteEnabled(closed, qpath(dir, "closed.sqb")), TDatabaseCopyResult::Failed);
+    EXPECT_EQ(copyDatabase(closed, qpath(dir, "closed.sqb"), QStringLiteral("1")), TDatabaseCopyResult::Failed);
 }
 
 } // namespace

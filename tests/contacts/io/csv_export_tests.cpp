@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 using namespace rvln;
@@ -138,27 +135,7 @@ TEST(CsvExtension, AppendedUnlessTheNameEndsInItInAnyCase)
     EXPECT_EQ(withExtension(QStringLiteral("copy"), QStringLiteral(".SQB")), QStringLiteral("copy.SQB"));
 }
 
-// Writes beyond the size limit fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t pBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = pBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
+using dbtest::FileSizeLimit;
 
 TEST_F(CsvExport, AFailedWriteKeepsTheOldFile)
 {

@@ -23,9 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -141,24 +139,7 @@ TEST_F(ExportWindow, AcceptedOverwriteReplacesTheFileAndAnyCaseOfTheExtensionSta
     EXPECT_FALSE(QFile::exists(path("old.CsV.CSV")));
 }
 
-// Writes beyond the limit fail as on a full disk.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t pBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = pBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, handler);
-    }
-    rlimit old{};
-    void (*handler)(int) = nullptr;
-};
+using dbtest::FileSizeLimit;
 
 TEST_F(ExportWindow, AFailedWriteIsReportedAndKeepsTheOldFile)
 {

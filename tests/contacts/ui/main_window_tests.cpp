@@ -309,7 +309,7 @@ TEST_F(MainWindow, SaveAsWritesAWriteEnabledCopyAndStaysOnTheSource)
     const QByteArray copied = fileBytes(copy);
     {
         FileDialogAnswer save(copy);
-        const dbtest::FullDisk full(4096);
+        const dbtest::FileSizeLimit full(4096);
         form->action(QStringLiteral("acSaveAs"))->trigger();
     }
     EXPECT_EQ(boxes.last().Text, QStringLiteral("Unable to save file."));
