@@ -25,10 +25,4 @@ QString operationErrorText(const std::exception& pError)
                       QString::fromUtf8(pError.what()));
 }
 
-QString unknownErrorText()
-{
-    return formatText(translateText(QStringLiteral("An error occured during operation (%s).")),
-                      QStringLiteral("unknown error"));
-}
-
 } // namespace rvln

@@ -4,12 +4,14 @@
 // the plain message the user knows and the window goes on. Texts by kind of failure:
 //   a failed write (EUpdateError)          "EUpdateError (<message>, Code <code>)."
 //   an engine or server error              "EDataBaseError (<message>)."
-//   anything else                          "An error occured during operation (<message>)." (translated)
-// Writers mark their failures as EUpdateError with runUpdate. Used by the main window, its pages and tool
-// windows. Depends on the SQLite wrapper, the ODBC reader's error and the plain box; no Qt Widgets.
+//   any other error                        "An error occured during operation (<message>)." (translated)
+// What is no error at all (no std::exception) is passed on to the module's handler of unhandled errors. Writers
+// mark their failures as EUpdateError with runUpdate. Used by the main window, its pages and tool windows. Depends
+// on the SQLite wrapper, the ODBC reader's error, the plain box and the module's guard; no Qt Widgets.
 
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/runtime/rvlnDialogs.h"
+#include "foundation/ExceptGuard.h"
 
 #include <QString>
 
@@ -44,19 +46,18 @@ decltype(auto) runUpdate(Body&& pBody)
 
 // The message for a failure, by its kind (see above).
 QString operationErrorText(const std::exception& pError);
-QString unknownErrorText();
 
-// Runs a handler; any failure is shown in the plain box and goes no further.
+// Runs a handler; an error is shown in the plain box and goes no further.
 template <class Body>
 void guardSlot(Body&& pBody) noexcept
 {
-    try {
-        std::forward<Body>(pBody)();
-    } catch (const std::exception& e) {
-        showMessage(operationErrorText(e));
-    } catch (...) {
-        showMessage(unknownErrorText());
-    }
+    guarded([&] {
+        try {
+            std::forward<Body>(pBody)();
+        } catch (const std::exception& e) {
+            showMessage(operationErrorText(e));
+        }
+    });
 }
 
 } // namespace rvln

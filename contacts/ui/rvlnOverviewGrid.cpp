@@ -1,5 +1,7 @@
 #include "contacts/ui/rvlnOverviewGrid.h"
 
+#include "foundation/ExceptGuard.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,20 +19,22 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* pPainter, const QStyleOptionViewItem& pOption, const QModelIndex& pIndex) const override
     {
-        const bool selected = pOption.state & QStyle::State_Selected;
-        // Record numbers count from 1.
-        const bool odd = (pIndex.row() + 1) % 2 == 1;
-        pPainter->save();
-        pPainter->fillRect(pOption.rect, selected ? pOption.palette.highlight()
-                                                  : QBrush(odd ? TRvln_OverviewGrid::oddRowColour() : Qt::white));
-        pPainter->setPen(selected ? pOption.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
-        pPainter->setFont(pOption.font);
-        QString text = pIndex.data(Qt::DisplayRole).toString();
-        text.replace(u'\n', u' ').replace(u'\r', u' ');
-        const QRect textRect = pOption.rect.adjusted(TRvln_OverviewGrid::kTextInset, 0, 0, 0);
-        pPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                           pPainter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
-        pPainter->restore();
+        guarded([&] {
+            const bool selected = pOption.state & QStyle::State_Selected;
+            // Record numbers count from 1.
+            const bool odd = (pIndex.row() + 1) % 2 == 1;
+            pPainter->save();
+            pPainter->fillRect(pOption.rect, selected ? pOption.palette.highlight()
+                                                      : QBrush(odd ? TRvln_OverviewGrid::oddRowColour() : Qt::white));
+            pPainter->setPen(selected ? pOption.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+            pPainter->setFont(pOption.font);
+            QString text = pIndex.data(Qt::DisplayRole).toString();
+            text.replace(u'\n', u' ').replace(u'\r', u' ');
+            const QRect textRect = pOption.rect.adjusted(TRvln_OverviewGrid::kTextInset, 0, 0, 0);
+            pPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                               pPainter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+            pPainter->restore();
+        });
     }
 };
 
@@ -48,18 +52,22 @@ public:
 protected:
     void paintSection(QPainter* pPainter, const QRect& pRect, int pSection) const override
     {
-        pPainter->save();
-        QFont font = pPainter->font();
-        font.setBold(pSection == FGrid.boldColumn());
-        pPainter->setFont(font);
-        QHeaderView::paintSection(pPainter, pRect, pSection);
-        pPainter->restore();
+        guarded([&] {
+            pPainter->save();
+            QFont font = pPainter->font();
+            font.setBold(pSection == FGrid.boldColumn());
+            pPainter->setFont(font);
+            QHeaderView::paintSection(pPainter, pRect, pSection);
+            pPainter->restore();
+        });
     }
     void mouseMoveEvent(QMouseEvent* pEvent) override
     {
-        QHeaderView::mouseMoveEvent(pEvent);
-        if (cursor().shape() != Qt::SplitHCursor)
-            setCursor(Qt::SizeVerCursor);
+        guarded([&] {
+            QHeaderView::mouseMoveEvent(pEvent);
+            if (cursor().shape() != Qt::SplitHCursor)
+                setCursor(Qt::SizeVerCursor);
+        });
     }
 
 private:

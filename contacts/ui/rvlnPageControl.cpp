@@ -1,5 +1,7 @@
 #include "contacts/ui/rvlnPageControl.h"
 
+#include "foundation/ExceptGuard.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -14,26 +16,30 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override
     {
-        const int index = tabAt(pEvent->position().toPoint());
-        if (pEvent->button() == Qt::LeftButton && index >= 0 && index != currentIndex()) {
-            FControl->selectByUser(index);
-            pEvent->accept();
-            return;
-        }
-        QTabBar::mousePressEvent(pEvent);
+        guarded([&] {
+            const int index = tabAt(pEvent->position().toPoint());
+            if (pEvent->button() == Qt::LeftButton && index >= 0 && index != currentIndex()) {
+                FControl->selectByUser(index);
+                pEvent->accept();
+                return;
+            }
+            QTabBar::mousePressEvent(pEvent);
+        });
     }
     void keyPressEvent(QKeyEvent* pEvent) override
     {
-        const bool forward = pEvent->key() == Qt::Key_Right || pEvent->key() == Qt::Key_Down;
-        const bool backward = pEvent->key() == Qt::Key_Left || pEvent->key() == Qt::Key_Up;
-        if (pEvent->modifiers() == Qt::NoModifier && (forward || backward)) {
-            const int index = FControl->neighbourPage(forward ? 1 : -1, false);
-            if (index >= 0)
-                FControl->selectByUser(index);
-            pEvent->accept();
-            return;
-        }
-        QTabBar::keyPressEvent(pEvent);
+        guarded([&] {
+            const bool forward = pEvent->key() == Qt::Key_Right || pEvent->key() == Qt::Key_Down;
+            const bool backward = pEvent->key() == Qt::Key_Left || pEvent->key() == Qt::Key_Up;
+            if (pEvent->modifiers() == Qt::NoModifier && (forward || backward)) {
+                const int index = FControl->neighbourPage(forward ? 1 : -1, false);
+                if (index >= 0)
+                    FControl->selectByUser(index);
+                pEvent->accept();
+                return;
+            }
+            QTabBar::keyPressEvent(pEvent);
+        });
     }
     void wheelEvent(QWheelEvent* pEvent) override { pEvent->ignore(); }
 
@@ -90,6 +96,12 @@ int TRvln_PageControl::neighbourPage(int pStep, bool pWrap) const
 }
 
 void TRvln_PageControl::keyPressEvent(QKeyEvent* pEvent)
+{
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] { pageKeys(pEvent); });
+}
+
+void TRvln_PageControl::pageKeys(QKeyEvent* pEvent)
 {
     const bool ctrl = pEvent->modifiers() & Qt::ControlModifier;
     int step = 0;

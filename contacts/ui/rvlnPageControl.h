@@ -32,4 +32,5 @@ protected:
 
 private:
     bool selectable(int pIndex) const;
+    void pageKeys(QKeyEvent* pEvent);
 };

@@ -1,5 +1,6 @@
 #include "contacts/ui/rvlnRecordList.h"
 
+#include "foundation/ExceptGuard.h"
 #include "foundation/fCursors.h"
 #include "foundation/qzvGetText.h"
 
@@ -33,15 +34,17 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* pPainter, const QStyleOptionViewItem& pOption, const QModelIndex& pIndex) const override
     {
-        const bool selected = pOption.state & QStyle::State_Selected;
-        pPainter->save();
-        pPainter->fillRect(pOption.rect, selected ? pOption.palette.highlight() : pOption.palette.base());
-        pPainter->setPen(pOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        pPainter->setFont(pOption.font);
-        QString text = pIndex.data(Qt::DisplayRole).toString();
-        text.replace(u'\n', u' ').replace(u'\r', u' ');
-        drawCellText(pPainter, textRect(pOption.rect), text);
-        pPainter->restore();
+        guarded([&] {
+            const bool selected = pOption.state & QStyle::State_Selected;
+            pPainter->save();
+            pPainter->fillRect(pOption.rect, selected ? pOption.palette.highlight() : pOption.palette.base());
+            pPainter->setPen(pOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            pPainter->setFont(pOption.font);
+            QString text = pIndex.data(Qt::DisplayRole).toString();
+            text.replace(u'\n', u' ').replace(u'\r', u' ');
+            drawCellText(pPainter, textRect(pOption.rect), text);
+            pPainter->restore();
+        });
     }
 };
 
@@ -56,37 +59,39 @@ public:
 protected:
     void paintSection(QPainter* pPainter, const QRect& pRect, int pSection) const override
     {
-        if (!pRect.isValid())
-            return;
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = pRect;
-        option.section = pSection;
-        option.text.clear();
-        style()->drawControl(QStyle::CE_HeaderSection, &option, pPainter, this);
+        guarded([&] {
+            if (!pRect.isValid())
+                return;
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = pRect;
+            option.section = pSection;
+            option.text.clear();
+            style()->drawControl(QStyle::CE_HeaderSection, &option, pPainter, this);
 
-        const int sorted = std::abs(FList.sortSetting());
-        QRect text = textRect(pRect);
-        if (pSection == sorted)
-            text.setRight(text.right() - 8);
-        pPainter->save();
-        pPainter->setPen(palette().color(QPalette::ButtonText));
-        drawCellText(pPainter, text, model()->headerData(pSection, Qt::Horizontal, Qt::DisplayRole).toString());
-        if (pSection == sorted) {
-            pPainter->setPen(palette().color(QPalette::WindowText));
-            const int r = pRect.right();
-            const int t = pRect.top();
-            if (FList.sortSetting() >= 0) {
-                pPainter->drawPoint(r - 5, t + 5);
-                pPainter->drawLine(r - 6, t + 6, r - 4, t + 6);
-                pPainter->drawLine(r - 7, t + 7, r - 3, t + 7);
-            } else {
-                pPainter->drawLine(r - 7, t + 7, r - 3, t + 7);
-                pPainter->drawLine(r - 6, t + 8, r - 4, t + 8);
-                pPainter->drawPoint(r - 5, t + 9);
+            const int sorted = std::abs(FList.sortSetting());
+            QRect text = textRect(pRect);
+            if (pSection == sorted)
+                text.setRight(text.right() - 8);
+            pPainter->save();
+            pPainter->setPen(palette().color(QPalette::ButtonText));
+            drawCellText(pPainter, text, model()->headerData(pSection, Qt::Horizontal, Qt::DisplayRole).toString());
+            if (pSection == sorted) {
+                pPainter->setPen(palette().color(QPalette::WindowText));
+                const int r = pRect.right();
+                const int t = pRect.top();
+                if (FList.sortSetting() >= 0) {
+                    pPainter->drawPoint(r - 5, t + 5);
+                    pPainter->drawLine(r - 6, t + 6, r - 4, t + 6);
+                    pPainter->drawLine(r - 7, t + 7, r - 3, t + 7);
+                } else {
+                    pPainter->drawLine(r - 7, t + 7, r - 3, t + 7);
+                    pPainter->drawLine(r - 6, t + 8, r - 4, t + 8);
+                    pPainter->drawPoint(r - 5, t + 9);
+                }
             }
-        }
-        pPainter->restore();
+            pPainter->restore();
+        });
     }
 
 private:
@@ -115,7 +120,7 @@ TRvln_RecordList::TRvln_RecordList(QTableWidget* pGrid, TRecordList pList)
     setHeaders();
     FGrid->setRowCount(0);
     if (recordListLayout(FList).HeaderSorts)
-        connect(header, &QHeaderView::sectionPressed, this, &TRvln_RecordList::setGridSortColumn);
+        connectGuarded(header, &QHeaderView::sectionPressed, this, &TRvln_RecordList::setGridSortColumn);
 }
 
 void TRvln_RecordList::setHeaders()

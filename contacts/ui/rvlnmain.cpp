@@ -27,6 +27,7 @@
 #include "contacts/ui/rvlnstats.h"
 #include "contacts/ui/rvlntables.h"
 #include "contacts/ui/rvlntextblocks.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
@@ -358,7 +359,7 @@ void TRvln_MainForm::handle(Body&& pBody)
 
 void TRvln_MainForm::done(int pResult)
 {
-    // Quit, the title bar, Escape's reject and a host's answerer all end here.
+    // Quit, the title bar, reject() and a host's answerer all end here.
     if (FClosing)
         return;
     FClosing = true;
@@ -368,7 +369,7 @@ void TRvln_MainForm::done(int pResult)
         guardSlot([&] { FormClose(); });
     FClosing = false;
     if (mayClose)
-        QDialog::done(pResult);
+        guarded([&] { QDialog::done(pResult); });
 }
 
 bool TRvln_MainForm::FormCloseQuery()
@@ -397,18 +398,21 @@ int TRvln_MainForm::modalResultOf(int pDialogCode)
 
 void TRvln_MainForm::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Escape) {
-        pEvent->accept();
-        return;
-    }
-    // What reaches the window is a key no control kept for itself: multi-line edits keep Enter.
-    const Qt::KeyboardModifiers modifiers = pEvent->modifiers() & ~Qt::KeypadModifier;
-    if (isEnterKey(pEvent) && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
-        focusNextPrevChild(modifiers != Qt::ShiftModifier);
-        pEvent->accept();
-        return;
-    }
-    QDialog::keyPressEvent(pEvent);
+    // An error in a handler goes to the module's guard, never into Qt's event loop.
+    guarded([&] {
+        if (pEvent->key() == Qt::Key_Escape) {
+            pEvent->accept();
+            return;
+        }
+        // What reaches the window is a key no control kept for itself: multi-line edits keep Enter.
+        const Qt::KeyboardModifiers modifiers = pEvent->modifiers() & ~Qt::KeypadModifier;
+        if (isEnterKey(pEvent) && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+            focusNextPrevChild(modifiers != Qt::ShiftModifier);
+            pEvent->accept();
+            return;
+        }
+        QDialog::keyPressEvent(pEvent);
+    });
 }
 
 // ---- caption, status, enable states ----

@@ -1,14 +1,19 @@
 // The main window's settings without a window: "rolvane.ini" read once with its defaults and its number rules,
-// the enable table, and the recent-database list in a test registry.
+// the enable table, the recent-database list in a test registry, and the texts a failed handler shows.
 
+#include "contacts/data/OdbcConnection.h"
 #include "contacts/data/rvlnEditorStates.h"
 #include "contacts/data/rvlnMainSettings.h"
+#include "contacts/data/rvlnSlotGuard.h"
 #include "foundation/AppRegistry.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +170,35 @@ TEST_F(RecentFiles, ValuesThatAreNoTextsCountAsMissing)
     TRecentFiles recent;
     recent.load(store);
     EXPECT_EQ(recent.files(), QStringList({"/a.sqb", "/b.sqb"}));
+}
+
+TEST(SlotGuard, EachKindOfFailureHasItsText)
+{
+    struct Case {
+        std::function<void()> fail;
+        const char* text;
+    } cases[] = {
+        {[] { runUpdate([] { throw SqliteError(QStringLiteral("database or disk is full"), 13); }); },
+         "EUpdateError (database or disk is full, Code 13)."},
+        {[] { throw SqliteError(QStringLiteral("no such table: Persons"), 1); }, "EDataBaseError (no such table: Persons)."},
+        {[] { throw odbc::OdbcError("[08001] no server"); }, "EDataBaseError ([08001] no server)."},
+        {[] { throw std::runtime_error("The server query SearchOverviewMode2 is not set up in the database."); },
+         "An error occured during operation (The server query SearchOverviewMode2 is not set up in the database.)."},
+    };
+    for (const Case& c : cases) {
+        testenv::MsgBoxAnswer boxes;
+        bool after = false;
+        guardSlot([&] {
+            c.fail();
+            after = true;
+        });
+        EXPECT_FALSE(after);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().Text, QString::fromUtf8(c.text));
+        EXPECT_EQ(boxes.last().Flags, MB_OK);
+    }
+    // What a write returns passes through.
+    EXPECT_EQ(runUpdate([] { return 7; }), 7);
 }
 
 } // namespace
