@@ -2,6 +2,7 @@
 
 #include "contacts/data/rvlnSlotGuard.h"
 #include "contacts/ui/rvlnmain.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/ModuleProfile.h"
 #include "foundation/fFileUtils.h"
 
@@ -63,7 +64,7 @@ void TManagerGUI::runStandAlone(const QString& pActiveDB)
     const TOpenMark open(FOpen);
     // A loop of this call's own: quitting the application's loop would end the caller's loops as well.
     QEventLoop loop;
-    QObject::connect(form.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    connectGuarded(form.get(), &QDialog::finished, &loop, &QEventLoop::quit);
     form->show();
     loop.exec();
     form->hide();

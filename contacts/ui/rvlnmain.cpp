@@ -169,17 +169,21 @@ TRvln_MainForm::TRvln_MainForm(QWidget* pParent, TOptions pOptions)
     };
     pageControl->OnChange = [this] { handle([this] { pagectrlContactsChange(); }); };
 
-    connect(ui->btnClearQuickSearch, &QPushButton::clicked, this, [this] { handle([this] { btnClearQuickSearchClick(); }); });
-    connect(ui->cbLimitOverview, &QCheckBox::clicked, this, [this] { handle([this] { cbLimitOverviewClick(); }); });
-    connect(ui->btnCOverviewNew, &QPushButton::clicked, this, [this] { handle([this] { btnCOverviewNewClick(); }); });
-    connect(ui->btnCOverviewDelete, &QPushButton::clicked, this,
-            [this] { handle([this] { btnCOverviewDeleteClick(); }); });
+    connectGuarded(ui->btnClearQuickSearch, &QPushButton::clicked, this,
+                   [this] { handle([this] { btnClearQuickSearchClick(); }); });
+    connectGuarded(ui->cbLimitOverview, &QCheckBox::clicked, this,
+                   [this] { handle([this] { cbLimitOverviewClick(); }); });
+    connectGuarded(ui->btnCOverviewNew, &QPushButton::clicked, this,
+                   [this] { handle([this] { btnCOverviewNewClick(); }); });
+    connectGuarded(ui->btnCOverviewDelete, &QPushButton::clicked, this,
+                   [this] { handle([this] { btnCOverviewDeleteClick(); }); });
     QHeaderView* titles = ui->dbGridOverview->horizontalHeader();
-    connect(titles, &QHeaderView::sectionClicked, this,
-            [this](int pColumn) { handle([&] { dbGridOverviewTitleClick(pColumn); }); });
-    connect(titles, &QHeaderView::sectionDoubleClicked, this,
-            [this](int pColumn) { handle([&] { dbGridOverviewTitleDblClick(pColumn); }); });
-    connect(ui->dbGridOverview, &QTableView::doubleClicked, this, [this] { handle([this] { dbGridOverviewDblClick(); }); });
+    connectGuarded(titles, &QHeaderView::sectionClicked, this,
+                   [this](int pColumn) { handle([&] { dbGridOverviewTitleClick(pColumn); }); });
+    connectGuarded(titles, &QHeaderView::sectionDoubleClicked, this,
+                   [this](int pColumn) { handle([&] { dbGridOverviewTitleDblClick(pColumn); }); });
+    connectGuarded(ui->dbGridOverview, &QTableView::doubleClicked, this,
+                   [this] { handle([this] { dbGridOverviewDblClick(); }); });
     // The quick search runs on Enter only; leaving the edit runs nothing.
     ui->edtQuickSearch->setAcceptOnExit(false);
     ui->edtQuickSearch->OnAcceptValue = [this](THEdit*) { handle([this] { edtQuickSearchAcceptValue(); }); };
@@ -286,8 +290,8 @@ void TRvln_MainForm::createActions()
     }
 
     const auto on = [this](const char* pName, auto pBody) {
-        connect(FActions.value(QString::fromLatin1(pName)), &QAction::triggered, this,
-                [this, pBody] { handle([this, &pBody] { pBody(this); }); });
+        connectGuarded(FActions.value(QString::fromLatin1(pName)), &QAction::triggered, this,
+                       [this, pBody] { handle([this, &pBody] { pBody(this); }); });
     };
     on("acNewDB", [](TRvln_MainForm* f) { f->acNewDBExecute(); });
     on("acOpenDB", [](TRvln_MainForm* f) { f->acOpenDBExecute(); });
@@ -317,7 +321,8 @@ void TRvln_MainForm::createLetterLinks()
         link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 3px; text-decoration: underline; }"
                                            "QPushButton:hover { color: palette(highlight); }"));
         ui->layoutOverviewLetters->addWidget(link);
-        connect(link, &QPushButton::clicked, this, [this, text] { handle([&] { btnOverviewQuickSearchClick(text); }); });
+        connectGuarded(link, &QPushButton::clicked, this,
+                       [this, text] { handle([&] { btnOverviewQuickSearchClick(text); }); });
     }
     ui->layoutOverviewLetters->addStretch();
 }
@@ -344,7 +349,8 @@ void TRvln_MainForm::bindCommitButtons()
     for (const char* name : {"btnCommitAll01", "btnCommitAll02", "btnCommitAll03", "btnCommitAll04"}) {
         if (auto* button = findChild<QAbstractButton*>(QString::fromLatin1(name))) {
             button->setToolTip(FActions.value(QStringLiteral("acCommitAll"))->toolTip());
-            connect(button, &QAbstractButton::clicked, FActions.value(QStringLiteral("acCommitAll")), &QAction::trigger);
+            connectGuarded(button, &QAbstractButton::clicked, FActions.value(QStringLiteral("acCommitAll")),
+                           &QAction::trigger);
         }
     }
 }
