@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -263,13 +264,16 @@ TEST_F(BugReportDialog, TheSwitchSwallowsUnhandledErrors)
     removeExceptionHook();
     testenv::ScopedEnv debug("QZV_DEBUG_PARAM", std::string("-disableExceptionHooking"));
     installExceptionHook();
+    // Should a report open after all, this closes it, so the test fails instead of waiting.
     bool shown = false;
-    testenv::whenModalShown([&](QWidget* modal) {
-        shown = true;
-        modal->close();
+    QTimer::singleShot(200, [&] {
+        if (TExceptionDialog* report = TExceptionDialog::ActiveReportDialog()) {
+            shown = true;
+            report->close();
+        }
     });
     guarded([] { throw std::runtime_error("ignored"); });
-    QTest::qWait(50);
+    QTest::qWait(250);
     EXPECT_FALSE(shown);
     EXPECT_EQ(QDir(QString::fromStdString(m_temp.path().string())).entryList(QDir::Files).size(), 0);
 }
