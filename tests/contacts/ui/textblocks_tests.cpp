@@ -198,6 +198,23 @@ TEST_F(TextblocksWindow, UniquenessOfShortNameAndLanguage)
     }
 }
 
+// A uniqueness check the file cannot answer says so; Commit does not silently do nothing.
+TEST_F(TextblocksWindow, FailedUniquenessCheckIsReportedAndStoresNothing)
+{
+    open({{u"de"_s, u"greeting"_s, u"Hallo"_s}});
+    shortName()->setText(u"welcome"_s);
+    m_db->execute(u"ALTER TABLE Textblocks RENAME COLUMN ShortName TO Caption"_s);
+    testenv::MsgBoxAnswer boxes(IDOK);
+    EXPECT_FALSE(m_window->commitText());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().Text, u"An error occured during operation (no such column: ShortName)"_s);
+    EXPECT_TRUE(m_window->changed());
+    EXPECT_EQ(shortName()->text(), u"welcome"_s);
+    rvln::SqliteStatement q(*m_db, u"SELECT Caption FROM Textblocks"_s);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), u"greeting"_s);
+}
+
 TEST_F(TextblocksWindow, MovingToAnotherBlockStoresFirstAndStaysWhenRefused)
 {
     open({{u"de"_s, u"a"_s, u"A"_s}, {u"de"_s, u"b"_s, u"B"_s}});
