@@ -4,6 +4,7 @@
 #include "contacts/db/rvln_util.h"
 #include "contacts/ui/rvlnartdep.h"
 #include "contacts/ui/rvlndiscountseditor.h"
+#include "contacts/ui/rvlnsearch.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/ModuleProfile.h"
 #include "tests/contacts/ContactDbFixture.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,7 +40,8 @@ constexpr qint64 kCustomer = 1;
 constexpr qint64 kManufacturer = 4;
 
 // The window's side of the page: record state, the list filled as the window's list driver fills it, enable
-// states of the editors (all on for a discount, only Search and New without one).
+// states of the editors (all on for a discount, only Search and New without one, nothing writable on a
+// read-only file).
 class PageHost : public rvln::TDiscountsHost {
 public:
     explicit PageHost(rvln::SqliteDatabase& pDb) : FDb(pDb) {}
@@ -60,8 +63,9 @@ public:
     {
         for (QWidget* control : Editor->findChildren<QWidget*>())
             control->setEnabled(pState == 5 && !readOnly());
-        for (const char* name : {"btnChooseDiscount", "btnNewDiscount"})
-            Editor->findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(pState == 5 || pState == 4);
+        const bool withContact = pState == 5 || pState == 4;
+        Editor->findChild<QWidget*>(u"btnChooseDiscount"_s)->setEnabled(withContact);
+        Editor->findChild<QWidget*>(u"btnNewDiscount"_s)->setEnabled(withContact && !readOnly());
     }
     void fillDiscountList(const QList<QStringList>& pRows, const QString& pCurrentID) override
     {
@@ -77,11 +81,12 @@ public:
     }
     void clearDiscountList() override { Editor->discountsList()->setRowCount(0); }
     void setStatusText(const QString& pText) override { Status = pText; }
-    TRvln_SearchForm* searchForm() override { return nullptr; }
+    TRvln_SearchForm* searchForm() override { return Search.get(); }
     TRvln_ArtDepForm* artDepForm() override { return &Dependencies; }
 
     rvln::TRvln_DiscountsEditor* Editor = nullptr;
     TRvln_ArtDepForm Dependencies;
+    std::unique_ptr<TRvln_SearchForm> Search;
     bool Server = false;
     QString IDText;
     qint32 ContactID = -1;
@@ -112,9 +117,9 @@ protected:
     }
 
     // A contact of the kind with the discounts; answers the contact's id.
-    qint64 contact(qint64 pKind, std::initializer_list<Discount> pDiscounts)
+    qint64 contact(qint64 pKind, std::initializer_list<Discount> pDiscounts, const QString& pName = u"Keller"_s)
     {
-        const qint64 id = file().insert("Contacts", {{"ShortName", u"Keller"_s}, {"ContactType", pKind}});
+        const qint64 id = file().insert("Contacts", {{"ShortName", pName}, {"ContactType", pKind}});
         for (const Discount& d : pDiscounts)
             m_ids << file().insert("Discounts", {{"Name", d.Name}, {"ContactID", id}, {"DiscountType", d.Type},
                                                  {"DiscountRel", d.Rel}, {"IsHidden", u"0"_s}});
@@ -144,6 +149,16 @@ protected:
         T* found = m_page->findChild<T*>(QString::fromLatin1(pName));
         EXPECT_NE(found, nullptr) << pName;
         return found;
+    }
+    // The next search dialog finds pName, picks its row and confirms.
+    static void pickInSearch(const QString& pName)
+    {
+        testenv::whenModalShown([pName](QWidget* pDialog) {
+            QTest::keyClicks(pDialog->findChild<QLineEdit*>(u"edtSearchValue0"_s), pName);
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(u"btnStartSearch"_s), Qt::LeftButton);
+            pDialog->findChild<QTableWidget*>(u"sgResults"_s)->selectRow(0);
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(u"btnSearchOK"_s), Qt::LeftButton);
+        });
     }
     void click(const char* pName) const { QTest::mouseClick(control<QAbstractButton>(pName), Qt::LeftButton); }
     void type(const char* pName, const QString& pText) const
@@ -378,6 +393,62 @@ TEST_F(DiscountsPage, ArrowsExchangeNeighboursAndTheSelectionFollows)
     EXPECT_EQ(answers.last().Text, u"Please give a name to this discount."_s);
     EXPECT_EQ(stored("Name"), (QStringList{u"A"_s, u"B2"_s, u"C"_s}));
     EXPECT_EQ(m_host->IDText, QString::number(m_ids[1]));
+
+    // The file refuses the exchange: the box, both rows as they were, the selection where it was.
+    control<QLineEdit>("edtDiscountName")->setText(u"B2"_s);
+    m_db->execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON Discounts WHEN OLD.Name = 'C' "
+                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    click("btnDiscountDown");
+    EXPECT_EQ(answers.last().Text, u"EDataBaseError (disk full)."_s);
+    EXPECT_EQ(stored("Name"), (QStringList{u"A"_s, u"B2"_s, u"C"_s}));
+    EXPECT_EQ(m_host->IDText, QString::number(m_ids[1]));
+    EXPECT_EQ(selectedRow(), 1);
+}
+
+TEST_F(DiscountsPage, SearchShowsAnotherContactAndTheMoveAssignsTheDiscountToIt)
+{
+    const qint64 keller = contact(kCustomer, {{u"A"_s}});
+    const qint64 nordwerk = contact(kManufacturer, {{u"N"_s, u"4"_s, 2}}, u"Nordwerk"_s);
+    open();
+    m_host->Search = std::make_unique<TRvln_SearchForm>(HWND(nullptr));
+    m_host->Search->setSearchConnection(m_db.get());
+    ASSERT_TRUE(m_page->showContactDiscounts(static_cast<qint32>(keller)));
+    m_host->CurrentContact = static_cast<qint32>(keller);
+
+    pickInSearch(u"Nordwerk"_s);
+    click("btnChooseDiscount");
+    EXPECT_EQ(m_host->IDText, QString::number(m_ids[1]));
+    EXPECT_EQ(m_host->CurrentContact, nordwerk);
+    EXPECT_EQ(listColumn(2), QStringList{u"N"_s});
+
+    // "...": asked, then stored under the other contact, whose discounts the page then shows.
+    testenv::MsgBoxAnswer answers(IDOK);
+    pickInSearch(u"Keller"_s);
+    click("btnAssignDiscountToContact");
+    EXPECT_EQ(answers.last().Text, u"Assign this entry to contact %1?"_s.arg(keller));
+    EXPECT_EQ(stored("ContactID"), (QStringList{QString::number(keller), QString::number(keller)}));
+    EXPECT_EQ(m_host->ContactID, keller);
+    EXPECT_EQ(listColumn(2), (QStringList{u"A"_s, u"N"_s}));
+}
+
+TEST_F(DiscountsPage, ReadOnlyFileOffersNothingToChange)
+{
+    const qint64 id = contact(kCustomer, {{u"A"_s}});
+    file().setSetting("WriteEnabled", u"0"_s);
+    open();
+    const QByteArray before = [&] {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(m_page->showContactDiscounts(static_cast<qint32>(id)));
+    for (const char* name : {"edtDiscountName", "btnNewDiscount", "btnDeleteDiscount", "updownDiscounts",
+                             "pickerDiscountFrom"})
+        EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << name;
+    m_page->btnNewDiscountClick();
+    m_page->btnDeleteDiscountClick();
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(DiscountsPage, DeleteAsksAndCancelKeepsTheDiscount)
