@@ -5,7 +5,11 @@
 #include "tests/contacts/FileDialogAnswer.h"
 #include "tests/contacts/SearchContacts.h"
 
+#include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvln_util.h"
+#include "contacts/ui/rvlntextblocks.h"
+#include "foundation/ModuleProfile.h"
+
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
@@ -24,6 +28,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QMessageBox>
@@ -308,6 +314,66 @@ TEST_F(RolvaneServer, TextManagerKeepsItsFile)
     EXPECT_FALSE(none);
     EXPECT_FALSE(errorDescription(hr).empty());
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// What the text-blocks window stores is what the text manager of the real server hands to the Organizer: the
+// stored language code, the trimmed text, and no trace of a block that was never committed.
+TEST_F(RolvaneServer, TextBlocksStoredByTheWindowAreWhatTheTextManagerReturns)
+{
+    const QString path = QString::fromStdString(dir.file("contacts.sqb"));
+    { testdb::ContactDb db(path); }
+    {
+        const TModuleProfile saved = moduleProfile();
+        setModuleProfile(TModuleProfile::contactManager());
+        rvln::SqliteDatabase db(path, rvln::TOpenMode::MustExist);
+        rvln::TRvln_Textblocks window;
+        window.show();
+        window.setDatabase(&db);
+        auto* shortName = window.findChild<QLineEdit*>(QStringLiteral("edtTextblockShortName"));
+        auto* language = window.findChild<QComboBox*>(QStringLiteral("cbTextblockLanguage"));
+        auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("memoTextblock"));
+        auto* newBlock = window.findChild<QPushButton*>(QStringLiteral("btnNewTextblock"));
+        auto* commit = window.findChild<QPushButton*>(QStringLiteral("btnCommitText"));
+        for (const auto& [code, text] : {std::pair{QStringLiteral("de"), QStringLiteral("  Hallo #AORG#,\n")},
+                                         std::pair{QString(), QStringLiteral("Hello #AORG#,")}}) {
+            QTest::mouseClick(newBlock, Qt::LeftButton);
+            QTest::keyClicks(shortName, QStringLiteral("greeting"));
+            language->setCurrentIndex(code.isEmpty() ? 0 : language->findText(code + QStringLiteral(" - "),
+                                                                              Qt::MatchStartsWith));
+            memo->setPlainText(text);
+            QTest::mouseClick(commit, Qt::LeftButton);
+            ASSERT_FALSE(window.changed());
+        }
+        QTest::mouseClick(newBlock, Qt::LeftButton);
+        window.reject();
+        setModuleProfile(saved);
+        rvln::SqliteStatement count(db, QStringLiteral("SELECT COUNT(*) FROM Textblocks"));
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.int64(0), 2);
+    }
+
+    ComPtr<IRolvane> rolvane = create();
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+    ComPtr<ITextManager> manager;
+    ASSERT_EQ(rolvane->getTextManager(manager.put()), S_OK);
+    auto keys = [&](const char16_t* pLang) {
+        com::Variant result;
+        EXPECT_EQ(manager->getTextKeys(BStr(pLang).get(), result.put()), S_OK);
+        com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(result.get()->parray);
+        std::vector<std::u16string> list;
+        for (LONG i = array.lowerBound(); i <= array.upperBound(); ++i)
+            list.push_back(array.getVariant({i}).toU16());
+        return list;
+    };
+    EXPECT_EQ(keys(u"de"), (std::vector<std::u16string>{u"greeting", u"greeting"}));
+    EXPECT_EQ(keys(u""), (std::vector<std::u16string>{u"greeting"}));
+    auto block = [&](const char16_t* pLang) {
+        BStr text;
+        EXPECT_EQ(manager->getTextBlock(BStr(u"greeting").get(), BStr(pLang).get(), text.put()), S_OK);
+        return text.toU16();
+    };
+    EXPECT_EQ(block(u"de"), u"Hallo #AORG#,");
+    EXPECT_EQ(block(u"en"), u"Hello #AORG#,");
 }
 
 TEST_F(RolvaneServer, StateAndWindowMethods)
