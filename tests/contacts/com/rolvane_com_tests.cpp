@@ -8,6 +8,9 @@
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvln_util.h"
 #include "contacts/ui/rvlntextblocks.h"
+#include "foundation/FormatSettings.h"
+#include "tests/contacts/DiscountsPageHost.h"
+#include "tests/support/ScopedDefaultLocale.h"
 #include "foundation/ModuleProfile.h"
 
 #include "platform/com/ComPtr.h"
@@ -29,6 +32,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -374,6 +378,106 @@ TEST_F(RolvaneServer, TextBlocksStoredByTheWindowAreWhatTheTextManagerReturns)
     };
     EXPECT_EQ(block(u"de"), u"Hallo #AORG#,");
     EXPECT_EQ(block(u"en"), u"Hello #AORG#,");
+}
+
+// What the Discounts page stores is what the registered server hands to the Organizer: the lines in the order the
+// arrows set, the percent typed with the user's comma read as 12.5, the hidden flag, the validity from today and
+// the base-article dependency matching and rejecting articles.
+TEST_F(RolvaneServer, DiscountsStoredByThePageAreWhatTheServerReads)
+{
+    const QString path = QString::fromStdString(dir.file("contacts.sqb"));
+    const QString uid = QStringLiteral("{6F1C0A2E-5B3D-4E7F-8A9B-0C1D2E3F4A5B}");
+    qint64 keller = 0, nordwerk = 0;
+    {
+        testdb::ContactDb db(path);
+        keller = db.insert("Contacts", {{"ShortName", "Keller"}, {"ContactUID", uid}, {"ContactType", 1}});
+        nordwerk = db.insert("Contacts", {{"ShortName", "Nordwerk"}, {"ContactType", 4}});
+    }
+    {
+        const TModuleProfile savedProfile = moduleProfile();
+        const TFormatSettings savedFormat = moduleFormatSettings();
+        setModuleProfile(TModuleProfile::contactManager());
+        testenv::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+        moduleFormatSettings().DecimalSeparator = u',';
+        rvln::SqliteDatabase db(path, rvln::TOpenMode::MustExist);
+        testdb::DiscountsPageHost host(db);
+        rvln::TRvln_DiscountsEditor page(host, nullptr);
+        host.Editor = &page;
+        page.show();
+        auto child = [&](const char* pName) { return page.findChild<QWidget*>(QString::fromLatin1(pName)); };
+        auto click = [&](const char* pName) { QTest::mouseClick(child(pName), Qt::LeftButton); };
+        // New, then the name and the percent typed as a user would.
+        auto add = [&](const QString& pName, const QString& pPercent) {
+            click("btnNewDiscount");
+            QTest::keyClicks(child("edtDiscountName"), pName);
+            auto* percent = page.findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"));
+            percent->selectAll();
+            QTest::keyClicks(percent, pPercent);
+        };
+        page.showContactDiscounts(static_cast<qint32>(keller));
+        add(QStringLiteral("Framework"), QStringLiteral("12,5"));
+        testenv::whenModalShown([](QWidget* pDialog) {
+            pDialog->findChild<QPlainTextEdit*>(QStringLiteral("edtArtSpec"))->setPlainText(QStringLiteral("XT*"));
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
+        });
+        click("btnEditArticleDep");
+        click("chkbxDiscountFrom");
+        add(QStringLiteral("Hidden bonus"), QStringLiteral("3"));
+        click("chkbxDiscountHidden");
+        add(QStringLiteral("Early payment"), QStringLiteral("1,75"));
+        click("btnDiscountUp");
+        ASSERT_TRUE(page.saveDiscount());
+
+        page.showContactDiscounts(static_cast<qint32>(nordwerk));
+        add(QStringLiteral("Spring promotion"), QStringLiteral("30"));
+        testenv::whenModalShown([](QWidget* pDialog) {
+            pDialog->findChild<QLineEdit*>(QStringLiteral("edtArtManufacturer"))->setText(QStringLiteral("NORDWERK"));
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
+        });
+        click("btnEditArticleDep");
+        ASSERT_TRUE(page.saveDiscount());
+        moduleFormatSettings() = savedFormat;
+        setModuleProfile(savedProfile);
+    }
+
+    ComPtr<IRolvane> rolvane = create();
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
+    // Each line as "caption value visible".
+    auto lines = [&](const HRESULT pHr, com::Variant& pResult) {
+        EXPECT_EQ(pHr, S_OK) << com::utf16ToUtf8(errorDescription(pHr));
+        QStringList list;
+        com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(pResult.get()->parray);
+        for (LONG i = array.lowerBound(); i <= array.upperBound(); ++i) {
+            com::Variant element = array.getVariant({i});
+            ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
+            BStr caption;
+            double value = 0;
+            VARIANT_BOOL visible = VARIANT_FALSE;
+            d->get_Caption(caption.put());
+            d->get_Value(&value);
+            d->get_Visible(&visible);
+            list << QStringLiteral("%1 %2 %3")
+                        .arg(QString::fromStdU16String(caption.toU16()))
+                        .arg(value)
+                        .arg(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        }
+        return list;
+    };
+    auto customer = [&](const char16_t* pArticle) {
+        com::Variant result;
+        const HRESULT hr = rolvane->readDiscounts(bstr(uid).get(), BStr(u"NORDWERK").get(), BStr(u"S1").get(),
+                                                  BStr(pArticle).get(), BStr(u"").get(), result.put());
+        return lines(hr, result);
+    };
+    EXPECT_EQ(customer(u"XT100"), (QStringList{QStringLiteral("Framework 12.5 shown"),
+                                               QStringLiteral("Early payment 1.75 shown"),
+                                               QStringLiteral("Hidden bonus 3 hidden")}));
+    EXPECT_EQ(customer(u"AB100"), (QStringList{QStringLiteral("Early payment 1.75 shown"),
+                                               QStringLiteral("Hidden bonus 3 hidden")}));
+    com::Variant vendor;
+    const HRESULT hr = rolvane->readVendorDiscounts(BStr(u"NORDWERK").get(), BStr(u"S1").get(),
+                                                    BStr(u"XT100").get(), BStr(u"").get(), vendor.put());
+    EXPECT_EQ(lines(hr, vendor), QStringList{QStringLiteral("Spring promotion 30 shown")});
 }
 
 TEST_F(RolvaneServer, StateAndWindowMethods)

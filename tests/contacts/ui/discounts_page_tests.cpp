@@ -8,6 +8,7 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/ModuleProfile.h"
 #include "tests/contacts/ContactDbFixture.h"
+#include "tests/contacts/DiscountsPageHost.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/ScopedDefaultLocale.h"
@@ -38,66 +39,6 @@ namespace {
 
 constexpr qint64 kCustomer = 1;
 constexpr qint64 kManufacturer = 4;
-
-// The window's side of the page: record state, the list filled as the window's list driver fills it, enable
-// states of the editors (all on for a discount, only Search and New without one, nothing writable on a
-// read-only file).
-class PageHost : public rvln::TDiscountsHost {
-public:
-    explicit PageHost(rvln::SqliteDatabase& pDb) : FDb(pDb) {}
-
-    rvln::SqliteDatabase& database() override { return FDb; }
-    bool serverMode() const override { return Server; }
-    bool readOnly() const override { return rvln::isReadOnlyDatabase(FDb); }
-    QString& discountIDText() override { return IDText; }
-    qint32& discountContactID() override { return ContactID; }
-    bool& discountChanged() override { return Changed; }
-    qint32 currentContactID() const override { return CurrentContact; }
-    bool loadContact(qint32 pContactID) override
-    {
-        CurrentContact = pContactID;
-        return true;
-    }
-    void writeDiscountDetails(qint32 pContactID) override { DetailsContact = pContactID; }
-    void enableEditors(int pState) override
-    {
-        for (QWidget* control : Editor->findChildren<QWidget*>())
-            control->setEnabled(pState == 5 && !readOnly());
-        const bool withContact = pState == 5 || pState == 4;
-        Editor->findChild<QWidget*>(u"btnChooseDiscount"_s)->setEnabled(withContact);
-        Editor->findChild<QWidget*>(u"btnNewDiscount"_s)->setEnabled(withContact && !readOnly());
-    }
-    void fillDiscountList(const QList<QStringList>& pRows, const QString& pCurrentID) override
-    {
-        QTableWidget* list = Editor->discountsList();
-        list->setColumnCount(3);
-        list->setRowCount(static_cast<int>(pRows.size()));
-        for (int r = 0; r < pRows.size(); ++r) {
-            for (int c = 0; c < 3; ++c)
-                list->setItem(r, c, new QTableWidgetItem(pRows[r][c]));
-            if (pRows[r][0] == pCurrentID)
-                list->selectRow(r);
-        }
-    }
-    void clearDiscountList() override { Editor->discountsList()->setRowCount(0); }
-    void setStatusText(const QString& pText) override { Status = pText; }
-    TRvln_SearchForm* searchForm() override { return Search.get(); }
-    TRvln_ArtDepForm* artDepForm() override { return &Dependencies; }
-
-    rvln::TRvln_DiscountsEditor* Editor = nullptr;
-    TRvln_ArtDepForm Dependencies;
-    std::unique_ptr<TRvln_SearchForm> Search;
-    bool Server = false;
-    QString IDText;
-    qint32 ContactID = -1;
-    bool Changed = false;
-    qint32 CurrentContact = -1;
-    qint32 DetailsContact = -2;
-    QString Status;
-
-private:
-    rvln::SqliteDatabase& FDb;
-};
 
 struct Discount {
     QString Name;
@@ -135,7 +76,7 @@ protected:
     {
         m_file.reset();
         m_db = std::make_unique<rvln::SqliteDatabase>(path(), rvln::TOpenMode::MustExist);
-        m_host = std::make_unique<PageHost>(*m_db);
+        m_host = std::make_unique<testdb::DiscountsPageHost>(*m_db);
         m_page = std::make_unique<rvln::TRvln_DiscountsEditor>(*m_host, nullptr);
         m_host->Editor = m_page.get();
         m_page->resize(620, 460);
@@ -195,7 +136,7 @@ protected:
     testenv::ScopedRegistry m_registry;
     std::unique_ptr<testdb::ContactDb> m_file;
     std::unique_ptr<rvln::SqliteDatabase> m_db;
-    std::unique_ptr<PageHost> m_host;
+    std::unique_ptr<testdb::DiscountsPageHost> m_host;
     std::unique_ptr<rvln::TRvln_DiscountsEditor> m_page;
     QList<qint64> m_ids;
 };
