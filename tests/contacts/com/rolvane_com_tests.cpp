@@ -414,13 +414,21 @@ TEST_F(RolvaneServer, DiscountsStoredByThePageAreWhatTheServerReads)
             percent->selectAll();
             QTest::keyClicks(percent, pPercent);
         };
+        // "Edit": one dependency typed into the dialog, confirmed.
+        auto depend = [&](const char* pEdit, const QString& pText) {
+            testenv::whenModalShown([pEdit, pText](QWidget* pDialog) {
+                QWidget* edit = pDialog->findChild<QWidget*>(QString::fromLatin1(pEdit));
+                if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
+                    lines->setPlainText(pText);
+                else if (auto* line = qobject_cast<QLineEdit*>(edit))
+                    line->setText(pText);
+                QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
+            });
+            click("btnEditArticleDep");
+        };
         page.showContactDiscounts(static_cast<qint32>(keller));
         add(QStringLiteral("Framework"), QStringLiteral("12,5"));
-        testenv::whenModalShown([](QWidget* pDialog) {
-            pDialog->findChild<QPlainTextEdit*>(QStringLiteral("edtArtSpec"))->setPlainText(QStringLiteral("XT*"));
-            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
-        });
-        click("btnEditArticleDep");
+        depend("edtArtSpec", QStringLiteral("XT*"));
         click("chkbxDiscountFrom");
         add(QStringLiteral("Hidden bonus"), QStringLiteral("3"));
         click("chkbxDiscountHidden");
@@ -430,11 +438,7 @@ TEST_F(RolvaneServer, DiscountsStoredByThePageAreWhatTheServerReads)
 
         page.showContactDiscounts(static_cast<qint32>(nordwerk));
         add(QStringLiteral("Spring promotion"), QStringLiteral("30"));
-        testenv::whenModalShown([](QWidget* pDialog) {
-            pDialog->findChild<QLineEdit*>(QStringLiteral("edtArtManufacturer"))->setText(QStringLiteral("NORDWERK"));
-            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
-        });
-        click("btnEditArticleDep");
+        depend("edtArtManufacturer", QStringLiteral("NORDWERK"));
         ASSERT_TRUE(page.saveDiscount());
         moduleFormatSettings() = savedFormat;
         setModuleProfile(savedProfile);
