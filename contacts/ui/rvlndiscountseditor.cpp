@@ -110,7 +110,11 @@ void TRvln_DiscountsEditor::FormCreate()
     on(ui->btnAssignDiscountToContact, &QPushButton::clicked, [this] { btnAssignDiscountToContactClick(); });
     on(ui->btnDiscountUp, &QToolButton::clicked, [this] { updownDiscountsChangingEx(-1); });
     on(ui->btnDiscountDown, &QToolButton::clicked, [this] { updownDiscountsChangingEx(+1); });
-    on(ui->sgDiscountsList, &QTableWidget::itemSelectionChanged, [this] { sgDiscountsListClick(); });
+    // The user's choice of a row, by mouse or keys; the program's own selection (filling the list) loads nothing.
+    on(ui->sgDiscountsList, &QTableWidget::itemSelectionChanged, [this] {
+        if (ui->sgDiscountsList->hasFocus())
+            sgDiscountsListClick();
+    });
 }
 
 void TRvln_DiscountsEditor::showDatabaseError(const std::exception& pError)
@@ -378,11 +382,23 @@ void TRvln_DiscountsEditor::sgDiscountsListClick()
     if (!number)
         return;
     if (!saveDiscount()) {
-        // The page keeps its discount; so does the list's selection.
-        fillList();
+        // The page keeps its discount; so does the list, once the click that moved its selection is done.
+        QMetaObject::invokeMethod(this, [this] { selectCurrentDiscountRow(); }, Qt::QueuedConnection);
         return;
     }
     loadDiscount(id);
+}
+
+void TRvln_DiscountsEditor::selectCurrentDiscountRow()
+{
+    QScopedValueRollback loading(FLoading, true);
+    QTableWidget* list = ui->sgDiscountsList;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->item(row, 0) && list->item(row, 0)->text() == FHost.discountIDText()) {
+            list->selectRow(row);
+            return;
+        }
+    }
 }
 
 void TRvln_DiscountsEditor::chkbxDiscountFromClick()

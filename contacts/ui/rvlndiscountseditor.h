@@ -84,6 +84,8 @@ private:
     void setDiscountChangedFlag();
     void applyTypeRule();
     void fillList();
+    // The list's selection back on the page's discount.
+    void selectCurrentDiscountRow();
     int selectedType() const;
     void setSelectedType(int pType);
     // The plain box for a failed database operation.

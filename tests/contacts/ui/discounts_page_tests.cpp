@@ -81,6 +81,9 @@ protected:
         m_host->Editor = m_page.get();
         m_page->resize(620, 460);
         m_page->show();
+        // Rows are chosen as a user chooses them: the list takes the focus.
+        m_page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
     }
 
     QString path() const { return QString::fromStdString(m_dir.file("contacts.sqb")); }
@@ -115,6 +118,11 @@ protected:
         for (int r = 0; r < list->rowCount(); ++r)
             texts << list->item(r, pColumn)->text();
         return texts;
+    }
+    void clickRow(int pRow) const
+    {
+        QTableWidget* list = m_page->discountsList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(pRow, 2)).center());
     }
     int selectedRow() const { return m_page->discountsList()->currentRow(); }
 
@@ -252,7 +260,9 @@ TEST_F(DiscountsPage, SaveRefusesWithoutNameOrTypeAndKeepsTheEditsWhenTheWriteFa
     EXPECT_EQ(answers.last().Text, u"Please give a name to this discount."_s);
 
     // A list click is refused as well: the page and the list stay on the discount being edited.
-    m_page->discountsList()->selectRow(1);
+    clickRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.count(), 2);
     EXPECT_EQ(m_host->IDText, QString::number(m_ids[0]));
     EXPECT_EQ(selectedRow(), 0);
 
@@ -306,7 +316,8 @@ TEST_F(DiscountsPage, ArrowsExchangeNeighboursAndTheSelectionFollows)
 
     // The first up and the last down change nothing.
     click("btnDiscountUp");
-    ASSERT_TRUE(m_page->loadDiscount(static_cast<qint32>(m_ids[2])));
+    clickRow(2);
+    ASSERT_EQ(m_host->IDText, QString::number(m_ids[2]));
     click("btnDiscountDown");
     EXPECT_EQ(stored("Name"), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
 
