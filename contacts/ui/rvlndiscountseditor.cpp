@@ -10,6 +10,7 @@
 #include "foundation/qzvGetText.h"
 #include "ui_rvlndiscountseditor.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
 
@@ -111,10 +112,24 @@ void TRvln_DiscountsEditor::FormCreate()
     on(ui->btnDiscountUp, &QToolButton::clicked, [this] { updownDiscountsChangingEx(-1); });
     on(ui->btnDiscountDown, &QToolButton::clicked, [this] { updownDiscountsChangingEx(+1); });
     // The user's choice of a row, by mouse or keys; the program's own selection (filling the list) loads nothing.
+    ui->sgDiscountsList->installEventFilter(this);
+    ui->sgDiscountsList->viewport()->installEventFilter(this);
     on(ui->sgDiscountsList, &QTableWidget::itemSelectionChanged, [this] {
-        if (ui->sgDiscountsList->hasFocus())
+        if (FUserPick)
             sgDiscountsListClick();
     });
+}
+
+bool TRvln_DiscountsEditor::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    const bool press = pWatched == ui->sgDiscountsList->viewport() && pEvent->type() == QEvent::MouseButtonPress;
+    const bool key = pWatched == ui->sgDiscountsList && pEvent->type() == QEvent::KeyPress;
+    if (press || key) {
+        // What this input changes in the list's selection is the user's; the mark goes with the event.
+        FUserPick = true;
+        QMetaObject::invokeMethod(this, [this] { FUserPick = false; }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 void TRvln_DiscountsEditor::showDatabaseError(const std::exception& pError)

@@ -76,6 +76,9 @@ public:
     // pDirection -1 up, +1 down.
     void updownDiscountsChangingEx(int pDirection);
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void FormCreate();
     void chkbxDiscountFromClick();
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<Ui::TRvln_DiscountsEditor> ui;
     bool FLoading = false;
     bool FMoving = false;
+    // Set while a mouse press or key press in the list is handled.
+    bool FUserPick = false;
 };
 
 } // namespace rvln

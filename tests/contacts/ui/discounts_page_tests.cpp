@@ -81,9 +81,6 @@ protected:
         m_host->Editor = m_page.get();
         m_page->resize(620, 460);
         m_page->show();
-        // Rows are chosen as a user chooses them: the list takes the focus.
-        m_page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
     }
 
     QString path() const { return QString::fromStdString(m_dir.file("contacts.sqb")); }
