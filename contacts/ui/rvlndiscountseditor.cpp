@@ -5,6 +5,7 @@
 #include "contacts/ui/rvlnControls.h"
 #include "contacts/ui/rvlnartdep.h"
 #include "contacts/ui/rvlnsearch.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
@@ -82,9 +83,10 @@ void TRvln_DiscountsEditor::FormCreate()
     ui->sgDiscountsList->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->sgDiscountsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    // Every handler runs guarded: what it throws is shown and goes no further.
+    // A failed operation of a handler is shown in the plain box and the page goes on, as the window's handlers
+    // do; anything else goes to the module's guard.
     auto on = [this](auto* pSender, auto pSignal, auto pBody) {
-        connect(pSender, pSignal, this, [this, pBody] {
+        connectGuarded(pSender, pSignal, this, [this, pBody] {
             try {
                 pBody();
             } catch (const std::exception& e) {
@@ -129,7 +131,9 @@ bool TRvln_DiscountsEditor::eventFilter(QObject* pWatched, QEvent* pEvent)
         FUserPick = true;
         QMetaObject::invokeMethod(this, [this] { FUserPick = false; }, Qt::QueuedConnection);
     }
-    return QWidget::eventFilter(pWatched, pEvent);
+    bool filtered = false;
+    guarded([&] { filtered = QWidget::eventFilter(pWatched, pEvent); });
+    return filtered;
 }
 
 void TRvln_DiscountsEditor::showDatabaseError(const std::exception& pError)
@@ -398,7 +402,8 @@ void TRvln_DiscountsEditor::sgDiscountsListClick()
         return;
     if (!saveDiscount()) {
         // The page keeps its discount; so does the list, once the click that moved its selection is done.
-        QMetaObject::invokeMethod(this, [this] { selectCurrentDiscountRow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { guarded([this] { selectCurrentDiscountRow(); }); },
+                                  Qt::QueuedConnection);
         return;
     }
     loadDiscount(id);
