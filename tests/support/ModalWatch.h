@@ -24,4 +24,21 @@ inline void whenModalShown(std::function<void(QWidget*)> pAction)
     timer->start();
 }
 
+// Runs pAction on the next modal widget with that object name once it is the active modal one: a dialog opened
+// from inside another modal one (whose own widget is the active modal one until then).
+inline void whenModalNamed(const QString& pName, std::function<void(QWidget*)> pAction)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, pName, pAction] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == pName) {
+            timer->stop();
+            timer->deleteLater();
+            pAction(modal);
+        }
+    });
+    timer->start();
+}
+
 } // namespace testenv

@@ -35,6 +35,7 @@
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -758,6 +759,169 @@ protected:
     QString path = QString::fromStdString(dir.file("contacts.sqb"));
     ComPtr<IRolvane> rolvane;
 };
+
+// The whole road inside rolvane.so: showManagerGUI's window, driven through its controls' names under a comma
+// locale, stores discounts that readDiscounts and readVendorDiscounts of the same object then return, in the
+// order the arrows set, with 12.5 read although the window made the module's separator a comma.
+TEST_F(ManagerThroughCom, DiscountsMadeInTheWindowAreWhatTheReadersReturn)
+{
+    const QString uid = QStringLiteral("{6F1C0A2E-5B3D-4E7F-8A9B-0C1D2E3F4A5B}");
+    {
+        rvln::SqliteDatabase db(path, rvln::TOpenMode::MustExist);
+        rvln::SqliteStatement add(db, QStringLiteral("INSERT INTO Contacts (ShortName, ContactUID, ContactType) "
+                                                     "VALUES (?1, ?2, ?3)"));
+        add.bindText(1, QStringLiteral("Keller")).bindText(2, uid).bindInt(3, 1).run();
+        add.reset();
+        add.bindText(1, QStringLiteral("Nordwerk")).bindText(2, QStringLiteral("{N}")).bindInt(3, 4).run();
+    }
+    testenv::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    QString failure;
+    whenManagerShown([&](QDialog* pWindow) {
+        auto child = [pWindow](const char* pName) { return pWindow->findChild<QWidget*>(QString::fromLatin1(pName)); };
+        // Near the left edge: a check box takes clicks on its box and text only, not on the rest of its cell.
+        auto click = [&](const char* pName) {
+            QWidget* control = child(pName);
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+        };
+        auto* tabs = pWindow->findChild<QTabWidget*>(QStringLiteral("pagectrlContacts"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+        auto choose = [&](const QString& pName) {
+            testenv::whenModalNamed(QStringLiteral("TRvln_SearchForm"), [pName](QWidget* pDialog) {
+                QTest::keyClicks(pDialog->findChild<QLineEdit*>(QStringLiteral("edtSearchValue0")), pName);
+                QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnStartSearch")), Qt::LeftButton);
+                pDialog->findChild<QTableWidget*>(QStringLiteral("sgResults"))->selectRow(0);
+                QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnSearchOK")), Qt::LeftButton);
+            });
+            click("btnChooseDiscount");
+        };
+        auto add = [&](const QString& pName, const QString& pPercent) {
+            click("btnNewDiscount");
+            QTest::keyClicks(child("edtDiscountName"), pName);
+            auto* percent = pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"));
+            percent->selectAll();
+            QTest::keyClicks(percent, pPercent);
+        };
+        auto depend = [&](const char* pEdit, const QString& pText) {
+            testenv::whenModalNamed(QStringLiteral("TRvln_ArtDepForm"), [pEdit, pText](QWidget* pDialog) {
+                QWidget* edit = pDialog->findChild<QWidget*>(QString::fromLatin1(pEdit));
+                if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
+                    lines->setPlainText(pText);
+                else if (auto* line = qobject_cast<QLineEdit*>(edit))
+                    line->setText(pText);
+                QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
+            });
+            click("btnEditArticleDep");
+        };
+        choose(QStringLiteral("Keller"));
+        add(QStringLiteral("Framework"), QStringLiteral("12,5"));
+        depend("edtArtSpec", QStringLiteral("XT*"));
+        click("chkbxDiscountFrom");
+        add(QStringLiteral("Hidden bonus"), QStringLiteral("3"));
+        click("chkbxDiscountHidden");
+        add(QStringLiteral("Early payment"), QStringLiteral("1,75"));
+        click("btnDiscountUp");
+        if (pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"))->text() != QStringLiteral("1,75000"))
+            failure = QStringLiteral("the percent shows as ") +
+                      pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"))->text();
+        choose(QStringLiteral("Nordwerk"));
+        add(QStringLiteral("Spring promotion"), QStringLiteral("30"));
+        depend("edtArtManufacturer", QStringLiteral("NORDWERK"));
+        // Quit stores the pending edits of the page.
+        pWindow->findChild<QAction*>(QStringLiteral("acQuit"))->trigger();
+    });
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
+    EXPECT_EQ(failure, QString());
+
+    auto lines = [&](const HRESULT pHr, com::Variant& pResult) {
+        EXPECT_EQ(pHr, S_OK) << com::utf16ToUtf8(errorDescription(pHr));
+        QStringList list;
+        com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(pResult.get()->parray);
+        for (LONG i = array.lowerBound(); i <= array.upperBound(); ++i) {
+            com::Variant element = array.getVariant({i});
+            ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
+            BStr caption;
+            double value = 0;
+            VARIANT_BOOL visible = VARIANT_FALSE;
+            d->get_Caption(caption.put());
+            d->get_Value(&value);
+            d->get_Visible(&visible);
+            list << QStringLiteral("%1 %2 %3")
+                        .arg(QString::fromStdU16String(caption.toU16()))
+                        .arg(value)
+                        .arg(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        }
+        return list;
+    };
+    auto customer = [&](const char16_t* pArticle) {
+        com::Variant result;
+        const HRESULT hr = rolvane->readDiscounts(bstr(uid).get(), BStr(u"NORDWERK").get(), BStr(u"S1").get(),
+                                                  BStr(pArticle).get(), BStr(u"").get(), result.put());
+        return lines(hr, result);
+    };
+    EXPECT_EQ(customer(u"XT100"), (QStringList{QStringLiteral("Framework 12.5 shown"),
+                                               QStringLiteral("Early payment 1.75 shown"),
+                                               QStringLiteral("Hidden bonus 3 hidden")}));
+    EXPECT_EQ(customer(u"AB100"), (QStringList{QStringLiteral("Early payment 1.75 shown"),
+                                               QStringLiteral("Hidden bonus 3 hidden")}));
+    com::Variant vendor;
+    const HRESULT hr = rolvane->readVendorDiscounts(BStr(u"NORDWERK").get(), BStr(u"S1").get(),
+                                                    BStr(u"XT100").get(), BStr(u"").get(), vendor.put());
+    EXPECT_EQ(lines(hr, vendor), QStringList{QStringLiteral("Spring promotion 30 shown")});
+    // The validity from today, as the readers cannot tell it from none.
+    rvln::SqliteDatabase db(path, rvln::TOpenMode::ReadOnly);
+    rvln::SqliteStatement from(db, QStringLiteral("SELECT ValidFrom, ValidUntil FROM Discounts WHERE Name = 'Framework'"));
+    ASSERT_TRUE(from.next());
+    EXPECT_EQ(from.text(0), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(from.text(1), QString());
+}
+
+// Edit > Textblocks of showManagerGUI's window, on by the shipped rolvane.ini: what the window stores is what the
+// same object's text manager returns; a block made and never committed does not reach it.
+TEST_F(ManagerThroughCom, TextBlocksMadeInTheWindowAreWhatTheTextManagerReturns)
+{
+    bool offered = false;
+    whenManagerShown([&](QDialog* pWindow) {
+        QAction* textblocks = pWindow->findChild<QAction*>(QStringLiteral("acTextblocks"));
+        offered = textblocks->isVisible();
+        testenv::whenModalNamed(QStringLiteral("TRvln_Textblocks"), [](QWidget* pBlocks) {
+            auto* shortName = pBlocks->findChild<QLineEdit*>(QStringLiteral("edtTextblockShortName"));
+            auto* language = pBlocks->findChild<QComboBox*>(QStringLiteral("cbTextblockLanguage"));
+            auto* memo = pBlocks->findChild<QPlainTextEdit*>(QStringLiteral("memoTextblock"));
+            auto* newBlock = pBlocks->findChild<QPushButton*>(QStringLiteral("btnNewTextblock"));
+            for (const auto& [code, text] : {std::pair{QStringLiteral("de"), QStringLiteral(" Hallo #AORG#\n")},
+                                             std::pair{QString(), QStringLiteral("Hello #AORG#")}}) {
+                QTest::mouseClick(newBlock, Qt::LeftButton);
+                QTest::keyClicks(shortName, QStringLiteral("greeting"));
+                language->setCurrentIndex(code.isEmpty() ? 0 : language->findText(code + QStringLiteral(" - "),
+                                                                                  Qt::MatchStartsWith));
+                memo->setPlainText(text);
+                QTest::mouseClick(pBlocks->findChild<QPushButton*>(QStringLiteral("btnCommitText")), Qt::LeftButton);
+            }
+            QTest::mouseClick(newBlock, Qt::LeftButton);
+            static_cast<QDialog*>(pBlocks)->reject();
+        });
+        textblocks->trigger();
+        pWindow->findChild<QAction*>(QStringLiteral("acQuit"))->trigger();
+    });
+    EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
+    EXPECT_TRUE(offered);
+
+    ComPtr<ITextManager> manager;
+    ASSERT_EQ(rolvane->getTextManager(manager.put()), S_OK);
+    com::Variant keys;
+    ASSERT_EQ(manager->getTextKeys(BStr(u"de").get(), keys.put()), S_OK);
+    com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(keys.get()->parray);
+    EXPECT_EQ(array.upperBound() - array.lowerBound() + 1, 2);
+    for (const auto& [lang, text] : {std::pair{u"de", u"Hallo #AORG#"}, std::pair{u"en", u"Hello #AORG#"}}) {
+        BStr block;
+        ASSERT_EQ(manager->getTextBlock(BStr(u"greeting").get(), BStr(lang).get(), block.put()), S_OK);
+        EXPECT_EQ(block.toU16(), text);
+    }
+    rvln::SqliteDatabase db(path, rvln::TOpenMode::ReadOnly);
+    rvln::SqliteStatement count(db, QStringLiteral("SELECT COUNT(*) FROM Textblocks"));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.int64(0), 2);
+}
 
 TEST_F(ManagerThroughCom, ModalRunsGiveAFreshWindowEachAndCancelAfterQuit)
 {
