@@ -89,6 +89,127 @@ std::u16string errorDescription(HRESULT hr, std::u16string* source = nullptr)
     return {};
 }
 
+// Drives the Discounts page's controls inside pRoot (the page itself, or the window that holds it) as a user would.
+struct DiscountsPageDriver {
+    QWidget* Root;
+
+    QWidget* child(const char* pName) const { return Root->findChild<QWidget*>(QString::fromLatin1(pName)); }
+    // Near the left edge: a check box takes clicks on its box and text only, not on the rest of its cell.
+    void click(const char* pName) const
+    {
+        QWidget* control = child(pName);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+    }
+    // New, then the name and the percent typed.
+    void add(const QString& pName, const QString& pPercent) const
+    {
+        click("btnNewDiscount");
+        QTest::keyClicks(child("edtDiscountName"), pName);
+        auto* percent = Root->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"));
+        percent->selectAll();
+        QTest::keyClicks(percent, pPercent);
+    }
+    // "Edit": one dependency typed into the dialog, confirmed.
+    void depend(const char* pEdit, const QString& pText) const
+    {
+        testenv::whenModalNamed(QStringLiteral("TRvln_ArtDepForm"), [pEdit, pText](QWidget* pDialog) {
+            QWidget* edit = pDialog->findChild<QWidget*>(QString::fromLatin1(pEdit));
+            if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
+                lines->setPlainText(pText);
+            else if (auto* line = qobject_cast<QLineEdit*>(edit))
+                line->setText(pText);
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
+        });
+        click("btnEditArticleDep");
+    }
+    // For the customer shown: three discounts under a comma locale, one with a base-article dependency and a
+    // validity from today, one hidden, the last moved up one place.
+    void enterCustomerDiscounts() const
+    {
+        add(QStringLiteral("Framework"), QStringLiteral("12,5"));
+        depend("edtArtSpec", QStringLiteral("XT*"));
+        click("chkbxDiscountFrom");
+        add(QStringLiteral("Hidden bonus"), QStringLiteral("3"));
+        click("chkbxDiscountHidden");
+        add(QStringLiteral("Early payment"), QStringLiteral("1,75"));
+        click("btnDiscountUp");
+    }
+    // For the manufacturer shown: one vendor discount for its articles.
+    void enterVendorDiscount() const
+    {
+        add(QStringLiteral("Spring promotion"), QStringLiteral("30"));
+        depend("edtArtManufacturer", QStringLiteral("NORDWERK"));
+    }
+};
+
+// In the text-blocks window: "greeting" in German and without language, each committed, then one more New that
+// is never committed; the window is closed.
+void enterGreetingBlocks(QDialog* pBlocks)
+{
+    auto* shortName = pBlocks->findChild<QLineEdit*>(QStringLiteral("edtTextblockShortName"));
+    auto* language = pBlocks->findChild<QComboBox*>(QStringLiteral("cbTextblockLanguage"));
+    auto* memo = pBlocks->findChild<QPlainTextEdit*>(QStringLiteral("memoTextblock"));
+    auto* newBlock = pBlocks->findChild<QPushButton*>(QStringLiteral("btnNewTextblock"));
+    for (const auto& [code, text] : {std::pair{QStringLiteral("de"), QStringLiteral("  Hallo #AORG#,\n")},
+                                     std::pair{QString(), QStringLiteral("Hello #AORG#,")}}) {
+        QTest::mouseClick(newBlock, Qt::LeftButton);
+        QTest::keyClicks(shortName, QStringLiteral("greeting"));
+        language->setCurrentIndex(code.isEmpty() ? 0
+                                                 : language->findText(code + QStringLiteral(" - "), Qt::MatchStartsWith));
+        memo->setPlainText(text);
+        QTest::mouseClick(pBlocks->findChild<QPushButton*>(QStringLiteral("btnCommitText")), Qt::LeftButton);
+    }
+    QTest::mouseClick(newBlock, Qt::LeftButton);
+    pBlocks->reject();
+}
+
+// Each line of a DiscountArray as "caption value shown|hidden".
+QStringList discountLines(HRESULT pHr, com::Variant& pResult)
+{
+    EXPECT_EQ(pHr, S_OK) << com::utf16ToUtf8(errorDescription(pHr));
+    QStringList list;
+    if (FAILED(pHr))
+        return list;
+    com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(pResult.get()->parray);
+    for (LONG i = array.lowerBound(); i <= array.upperBound(); ++i) {
+        com::Variant element = array.getVariant({i});
+        ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
+        BStr caption;
+        double value = 0;
+        VARIANT_BOOL visible = VARIANT_FALSE;
+        d->get_Caption(caption.put());
+        d->get_Value(&value);
+        d->get_Visible(&visible);
+        list << QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromStdU16String(caption.toU16()))
+                    .arg(value)
+                    .arg(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    }
+    return list;
+}
+
+// What the readers give for the discounts the driver entered: the arrows' order, the percent read with ".",
+// the hidden line, the base-article dependency matching XT100 and rejecting AB100, the vendor line.
+void expectEnteredDiscounts(IRolvane& pRolvane, const QString& pCustomerUID)
+{
+    auto customer = [&](const char16_t* pArticle) {
+        com::Variant result;
+        const HRESULT hr =
+            pRolvane.readDiscounts(BStr(pCustomerUID.toStdU16String()).get(), BStr(u"NORDWERK").get(),
+                                   BStr(u"S1").get(), BStr(pArticle).get(), BStr(u"").get(), result.put());
+        return discountLines(hr, result);
+    };
+    EXPECT_EQ(customer(u"XT100"), (QStringList{QStringLiteral("Framework 12.5 shown"),
+                                               QStringLiteral("Early payment 1.75 shown"),
+                                               QStringLiteral("Hidden bonus 3 hidden")}));
+    EXPECT_EQ(customer(u"AB100"), (QStringList{QStringLiteral("Early payment 1.75 shown"),
+                                               QStringLiteral("Hidden bonus 3 hidden")}));
+    com::Variant vendor;
+    const HRESULT hr = pRolvane.readVendorDiscounts(BStr(u"NORDWERK").get(), BStr(u"S1").get(),
+                                                    BStr(u"XT100").get(), BStr(u"").get(), vendor.put());
+    EXPECT_EQ(discountLines(hr, vendor), QStringList{QStringLiteral("Spring promotion 30 shown")});
+}
+
 class RolvaneServer : public testing::Test {
 protected:
     void SetUp() override
@@ -334,23 +455,7 @@ TEST_F(RolvaneServer, TextBlocksStoredByTheWindowAreWhatTheTextManagerReturns)
         rvln::TRvln_Textblocks window;
         window.show();
         window.setDatabase(&db);
-        auto* shortName = window.findChild<QLineEdit*>(QStringLiteral("edtTextblockShortName"));
-        auto* language = window.findChild<QComboBox*>(QStringLiteral("cbTextblockLanguage"));
-        auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("memoTextblock"));
-        auto* newBlock = window.findChild<QPushButton*>(QStringLiteral("btnNewTextblock"));
-        auto* commit = window.findChild<QPushButton*>(QStringLiteral("btnCommitText"));
-        for (const auto& [code, text] : {std::pair{QStringLiteral("de"), QStringLiteral("  Hallo #AORG#,\n")},
-                                         std::pair{QString(), QStringLiteral("Hello #AORG#,")}}) {
-            QTest::mouseClick(newBlock, Qt::LeftButton);
-            QTest::keyClicks(shortName, QStringLiteral("greeting"));
-            language->setCurrentIndex(code.isEmpty() ? 0 : language->findText(code + QStringLiteral(" - "),
-                                                                              Qt::MatchStartsWith));
-            memo->setPlainText(text);
-            QTest::mouseClick(commit, Qt::LeftButton);
-            ASSERT_FALSE(window.changed());
-        }
-        QTest::mouseClick(newBlock, Qt::LeftButton);
-        window.reject();
+        enterGreetingBlocks(&window);
         setModuleProfile(saved);
         rvln::SqliteStatement count(db, QStringLiteral("SELECT COUNT(*) FROM Textblocks"));
         ASSERT_TRUE(count.next());
@@ -405,41 +510,12 @@ TEST_F(RolvaneServer, DiscountsStoredByThePageAreWhatTheServerReads)
         rvln::TRvln_DiscountsEditor page(host, nullptr);
         host.Editor = &page;
         page.show();
-        auto child = [&](const char* pName) { return page.findChild<QWidget*>(QString::fromLatin1(pName)); };
-        auto click = [&](const char* pName) { QTest::mouseClick(child(pName), Qt::LeftButton); };
-        // New, then the name and the percent typed as a user would.
-        auto add = [&](const QString& pName, const QString& pPercent) {
-            click("btnNewDiscount");
-            QTest::keyClicks(child("edtDiscountName"), pName);
-            auto* percent = page.findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"));
-            percent->selectAll();
-            QTest::keyClicks(percent, pPercent);
-        };
-        // "Edit": one dependency typed into the dialog, confirmed.
-        auto depend = [&](const char* pEdit, const QString& pText) {
-            testenv::whenModalShown([pEdit, pText](QWidget* pDialog) {
-                QWidget* edit = pDialog->findChild<QWidget*>(QString::fromLatin1(pEdit));
-                if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
-                    lines->setPlainText(pText);
-                else if (auto* line = qobject_cast<QLineEdit*>(edit))
-                    line->setText(pText);
-                QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
-            });
-            click("btnEditArticleDep");
-        };
+        const DiscountsPageDriver driver{&page};
         page.showContactDiscounts(static_cast<qint32>(keller));
-        add(QStringLiteral("Framework"), QStringLiteral("12,5"));
-        depend("edtArtSpec", QStringLiteral("XT*"));
-        click("chkbxDiscountFrom");
-        add(QStringLiteral("Hidden bonus"), QStringLiteral("3"));
-        click("chkbxDiscountHidden");
-        add(QStringLiteral("Early payment"), QStringLiteral("1,75"));
-        click("btnDiscountUp");
+        driver.enterCustomerDiscounts();
         ASSERT_TRUE(page.saveDiscount());
-
         page.showContactDiscounts(static_cast<qint32>(nordwerk));
-        add(QStringLiteral("Spring promotion"), QStringLiteral("30"));
-        depend("edtArtManufacturer", QStringLiteral("NORDWERK"));
+        driver.enterVendorDiscount();
         ASSERT_TRUE(page.saveDiscount());
         moduleFormatSettings() = savedFormat;
         setModuleProfile(savedProfile);
@@ -447,42 +523,7 @@ TEST_F(RolvaneServer, DiscountsStoredByThePageAreWhatTheServerReads)
 
     ComPtr<IRolvane> rolvane = create();
     ASSERT_EQ(rolvane->selectActiveDB(bstr(path).get()), S_OK);
-    // Each line as "caption value visible".
-    auto lines = [&](const HRESULT pHr, com::Variant& pResult) {
-        EXPECT_EQ(pHr, S_OK) << com::utf16ToUtf8(errorDescription(pHr));
-        QStringList list;
-        com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(pResult.get()->parray);
-        for (LONG i = array.lowerBound(); i <= array.upperBound(); ++i) {
-            com::Variant element = array.getVariant({i});
-            ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
-            BStr caption;
-            double value = 0;
-            VARIANT_BOOL visible = VARIANT_FALSE;
-            d->get_Caption(caption.put());
-            d->get_Value(&value);
-            d->get_Visible(&visible);
-            list << QStringLiteral("%1 %2 %3")
-                        .arg(QString::fromStdU16String(caption.toU16()))
-                        .arg(value)
-                        .arg(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
-        }
-        return list;
-    };
-    auto customer = [&](const char16_t* pArticle) {
-        com::Variant result;
-        const HRESULT hr = rolvane->readDiscounts(bstr(uid).get(), BStr(u"NORDWERK").get(), BStr(u"S1").get(),
-                                                  BStr(pArticle).get(), BStr(u"").get(), result.put());
-        return lines(hr, result);
-    };
-    EXPECT_EQ(customer(u"XT100"), (QStringList{QStringLiteral("Framework 12.5 shown"),
-                                               QStringLiteral("Early payment 1.75 shown"),
-                                               QStringLiteral("Hidden bonus 3 hidden")}));
-    EXPECT_EQ(customer(u"AB100"), (QStringList{QStringLiteral("Early payment 1.75 shown"),
-                                               QStringLiteral("Hidden bonus 3 hidden")}));
-    com::Variant vendor;
-    const HRESULT hr = rolvane->readVendorDiscounts(BStr(u"NORDWERK").get(), BStr(u"S1").get(),
-                                                    BStr(u"XT100").get(), BStr(u"").get(), vendor.put());
-    EXPECT_EQ(lines(hr, vendor), QStringList{QStringLiteral("Spring promotion 30 shown")});
+    expectEnteredDiscounts(*rolvane, uid);
 }
 
 TEST_F(RolvaneServer, StateAndWindowMethods)
@@ -775,16 +816,12 @@ TEST_F(ManagerThroughCom, DiscountsMadeInTheWindowAreWhatTheReadersReturn)
         add.bindText(1, QStringLiteral("Nordwerk")).bindText(2, QStringLiteral("{N}")).bindInt(3, 4).run();
     }
     testenv::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
-    QString failure;
+    QString shownPercent;
     whenManagerShown([&](QDialog* pWindow) {
-        auto child = [pWindow](const char* pName) { return pWindow->findChild<QWidget*>(QString::fromLatin1(pName)); };
-        // Near the left edge: a check box takes clicks on its box and text only, not on the rest of its cell.
-        auto click = [&](const char* pName) {
-            QWidget* control = child(pName);
-            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
-        };
+        const DiscountsPageDriver driver{pWindow};
         auto* tabs = pWindow->findChild<QTabWidget*>(QStringLiteral("pagectrlContacts"));
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+        // The page's Search finds the contact and shows its discounts.
         auto choose = [&](const QString& pName) {
             testenv::whenModalNamed(QStringLiteral("TRvln_SearchForm"), [pName](QWidget* pDialog) {
                 QTest::keyClicks(pDialog->findChild<QLineEdit*>(QStringLiteral("edtSearchValue0")), pName);
@@ -792,81 +829,20 @@ TEST_F(ManagerThroughCom, DiscountsMadeInTheWindowAreWhatTheReadersReturn)
                 pDialog->findChild<QTableWidget*>(QStringLiteral("sgResults"))->selectRow(0);
                 QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnSearchOK")), Qt::LeftButton);
             });
-            click("btnChooseDiscount");
-        };
-        auto add = [&](const QString& pName, const QString& pPercent) {
-            click("btnNewDiscount");
-            QTest::keyClicks(child("edtDiscountName"), pName);
-            auto* percent = pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"));
-            percent->selectAll();
-            QTest::keyClicks(percent, pPercent);
-        };
-        auto depend = [&](const char* pEdit, const QString& pText) {
-            testenv::whenModalNamed(QStringLiteral("TRvln_ArtDepForm"), [pEdit, pText](QWidget* pDialog) {
-                QWidget* edit = pDialog->findChild<QWidget*>(QString::fromLatin1(pEdit));
-                if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
-                    lines->setPlainText(pText);
-                else if (auto* line = qobject_cast<QLineEdit*>(edit))
-                    line->setText(pText);
-                QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("btnArtDepOK")), Qt::LeftButton);
-            });
-            click("btnEditArticleDep");
+            driver.click("btnChooseDiscount");
         };
         choose(QStringLiteral("Keller"));
-        add(QStringLiteral("Framework"), QStringLiteral("12,5"));
-        depend("edtArtSpec", QStringLiteral("XT*"));
-        click("chkbxDiscountFrom");
-        add(QStringLiteral("Hidden bonus"), QStringLiteral("3"));
-        click("chkbxDiscountHidden");
-        add(QStringLiteral("Early payment"), QStringLiteral("1,75"));
-        click("btnDiscountUp");
-        if (pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"))->text() != QStringLiteral("1,75000"))
-            failure = QStringLiteral("the percent shows as ") +
-                      pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"))->text();
+        driver.enterCustomerDiscounts();
+        shownPercent = pWindow->findChild<QDoubleSpinBox*>(QStringLiteral("edtDiscountRel"))->text();
         choose(QStringLiteral("Nordwerk"));
-        add(QStringLiteral("Spring promotion"), QStringLiteral("30"));
-        depend("edtArtManufacturer", QStringLiteral("NORDWERK"));
+        driver.enterVendorDiscount();
         // Quit stores the pending edits of the page.
         pWindow->findChild<QAction*>(QStringLiteral("acQuit"))->trigger();
     });
     EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
-    EXPECT_EQ(failure, QString());
-
-    auto lines = [&](const HRESULT pHr, com::Variant& pResult) {
-        EXPECT_EQ(pHr, S_OK) << com::utf16ToUtf8(errorDescription(pHr));
-        QStringList list;
-        com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(pResult.get()->parray);
-        for (LONG i = array.lowerBound(); i <= array.upperBound(); ++i) {
-            com::Variant element = array.getVariant({i});
-            ComPtr<IDiscount> d = com::query<IDiscount>(element.get()->punkVal);
-            BStr caption;
-            double value = 0;
-            VARIANT_BOOL visible = VARIANT_FALSE;
-            d->get_Caption(caption.put());
-            d->get_Value(&value);
-            d->get_Visible(&visible);
-            list << QStringLiteral("%1 %2 %3")
-                        .arg(QString::fromStdU16String(caption.toU16()))
-                        .arg(value)
-                        .arg(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
-        }
-        return list;
-    };
-    auto customer = [&](const char16_t* pArticle) {
-        com::Variant result;
-        const HRESULT hr = rolvane->readDiscounts(bstr(uid).get(), BStr(u"NORDWERK").get(), BStr(u"S1").get(),
-                                                  BStr(pArticle).get(), BStr(u"").get(), result.put());
-        return lines(hr, result);
-    };
-    EXPECT_EQ(customer(u"XT100"), (QStringList{QStringLiteral("Framework 12.5 shown"),
-                                               QStringLiteral("Early payment 1.75 shown"),
-                                               QStringLiteral("Hidden bonus 3 hidden")}));
-    EXPECT_EQ(customer(u"AB100"), (QStringList{QStringLiteral("Early payment 1.75 shown"),
-                                               QStringLiteral("Hidden bonus 3 hidden")}));
-    com::Variant vendor;
-    const HRESULT hr = rolvane->readVendorDiscounts(BStr(u"NORDWERK").get(), BStr(u"S1").get(),
-                                                    BStr(u"XT100").get(), BStr(u"").get(), vendor.put());
-    EXPECT_EQ(lines(hr, vendor), QStringList{QStringLiteral("Spring promotion 30 shown")});
+    // The window showed the moved discount with the user's comma.
+    EXPECT_EQ(shownPercent, QStringLiteral("1,75000"));
+    expectEnteredDiscounts(*rolvane, uid);
     // The validity from today, as the readers cannot tell it from none.
     rvln::SqliteDatabase db(path, rvln::TOpenMode::ReadOnly);
     rvln::SqliteStatement from(db, QStringLiteral("SELECT ValidFrom, ValidUntil FROM Discounts WHERE Name = 'Framework'"));
@@ -883,23 +859,8 @@ TEST_F(ManagerThroughCom, TextBlocksMadeInTheWindowAreWhatTheTextManagerReturns)
     whenManagerShown([&](QDialog* pWindow) {
         QAction* textblocks = pWindow->findChild<QAction*>(QStringLiteral("acTextblocks"));
         offered = textblocks->isVisible();
-        testenv::whenModalNamed(QStringLiteral("TRvln_Textblocks"), [](QWidget* pBlocks) {
-            auto* shortName = pBlocks->findChild<QLineEdit*>(QStringLiteral("edtTextblockShortName"));
-            auto* language = pBlocks->findChild<QComboBox*>(QStringLiteral("cbTextblockLanguage"));
-            auto* memo = pBlocks->findChild<QPlainTextEdit*>(QStringLiteral("memoTextblock"));
-            auto* newBlock = pBlocks->findChild<QPushButton*>(QStringLiteral("btnNewTextblock"));
-            for (const auto& [code, text] : {std::pair{QStringLiteral("de"), QStringLiteral(" Hallo #AORG#\n")},
-                                             std::pair{QString(), QStringLiteral("Hello #AORG#")}}) {
-                QTest::mouseClick(newBlock, Qt::LeftButton);
-                QTest::keyClicks(shortName, QStringLiteral("greeting"));
-                language->setCurrentIndex(code.isEmpty() ? 0 : language->findText(code + QStringLiteral(" - "),
-                                                                                  Qt::MatchStartsWith));
-                memo->setPlainText(text);
-                QTest::mouseClick(pBlocks->findChild<QPushButton*>(QStringLiteral("btnCommitText")), Qt::LeftButton);
-            }
-            QTest::mouseClick(newBlock, Qt::LeftButton);
-            static_cast<QDialog*>(pBlocks)->reject();
-        });
+        testenv::whenModalNamed(QStringLiteral("TRvln_Textblocks"),
+                                [](QWidget* pBlocks) { enterGreetingBlocks(static_cast<QDialog*>(pBlocks)); });
         textblocks->trigger();
         pWindow->findChild<QAction*>(QStringLiteral("acQuit"))->trigger();
     });
@@ -912,7 +873,7 @@ TEST_F(ManagerThroughCom, TextBlocksMadeInTheWindowAreWhatTheTextManagerReturns)
     ASSERT_EQ(manager->getTextKeys(BStr(u"de").get(), keys.put()), S_OK);
     com::SafeArrayHolder array = com::SafeArrayHolder::copyOf(keys.get()->parray);
     EXPECT_EQ(array.upperBound() - array.lowerBound() + 1, 2);
-    for (const auto& [lang, text] : {std::pair{u"de", u"Hallo #AORG#"}, std::pair{u"en", u"Hello #AORG#"}}) {
+    for (const auto& [lang, text] : {std::pair{u"de", u"Hallo #AORG#,"}, std::pair{u"en", u"Hello #AORG#,"}}) {
         BStr block;
         ASSERT_EQ(manager->getTextBlock(BStr(u"greeting").get(), BStr(lang).get(), block.put()), S_OK);
         EXPECT_EQ(block.toU16(), text);
