@@ -22,10 +22,6 @@ namespace rvln {
 
 namespace {
 
-// Values of the enable table the window applies (esNoDiscount, esAll).
-constexpr int kNoDiscount = 4;
-constexpr int kAll = 5;
-
 // The spin box reads and writes numbers with the module's decimal separator and no grouping.
 QLocale moduleNumberLocale()
 {
@@ -44,7 +40,8 @@ QDate validityDate(const QString& pStored)
     return date.isValid() && date > QDate(1899, 12, 30) ? date : QDate();
 }
 
-bool isChecked(const QString& pIsHidden)
+// IsHidden as the check box shows it: any number but 0.
+bool isHiddenFlag(const QString& pIsHidden)
 {
     bool ok = false;
     const qint64 value = trimBlanks(pIsHidden).toLongLong(&ok);
@@ -184,7 +181,7 @@ bool TRvln_DiscountsEditor::showContactDiscounts(qint32 pContactID)
         FHost.discountContactID() = pContactID;
         FHost.writeDiscountDetails(pContactID);
         FHost.discountChanged() = false;
-        FHost.enableEditors(kNoDiscount);
+        FHost.enableEditors(esNoDiscount);
         ui->btnNewDiscount->setEnabled(!FHost.readOnly());
     }
     return loaded;
@@ -208,7 +205,7 @@ bool TRvln_DiscountsEditor::loadDiscount(qint32 pDiscountID)
     ui->edtDiscountName->setText(trimBlanks(row->Name));
     ui->edtDiscountComment->setText(trimBlanks(row->Comment));
     setSelectedType(row->DiscountType == kVendorDiscount ? kVendorDiscount : kCustomerDiscount);
-    ui->chkbxDiscountHidden->setChecked(isChecked(row->IsHidden));
+    ui->chkbxDiscountHidden->setChecked(isHiddenFlag(row->IsHidden));
     if (TRvln_ArtDepForm* dependencies = FHost.artDepForm()) {
         dependencies->setDiscountName(ui->edtDiscountName->text());
         dependencies->loadDependencies(row->ArticleManufacturer, row->ArticleProgram, row->ArticleSpec,
@@ -227,7 +224,7 @@ bool TRvln_DiscountsEditor::loadDiscount(qint32 pDiscountID)
         validity[i].first->setChecked(date.isValid());
         validity[i].second->setDate(date.isValid() ? date : QDate::currentDate());
     }
-    FHost.enableEditors(kAll);
+    FHost.enableEditors(esAll);
     for (const auto& [box, picker] : validity)
         picker->setEnabled(box->isChecked() && !FHost.readOnly());
     applyTypeRule();

@@ -11,6 +11,7 @@
 // UI unit: Qt Widgets.
 
 #include "contacts/data/rvlnDiscountStore.h"
+#include "contacts/data/rvlnEditorStates.h"
 
 #include <QWidget>
 
@@ -42,7 +43,7 @@ public:
     virtual bool loadContact(qint32 pContactID) = 0;
     virtual void writeDiscountDetails(qint32 pContactID) = 0;
     // esNoDiscount or esAll of the window's enable table.
-    virtual void enableEditors(int pState) = 0;
+    virtual void enableEditors(TEditorState pState) = 0;
     // One row per discount (id, amount, name), the row of pCurrentID selected; or the list's header only.
     virtual void fillDiscountList(const QList<QStringList>& pRows, const QString& pCurrentID) = 0;
     virtual void clearDiscountList() = 0;

@@ -86,9 +86,9 @@ void TRvln_DiscountsPage::writeDiscountDetails(qint32 pContactID)
     FMain.writeDiscountDetails(pContactID);
 }
 
-void TRvln_DiscountsPage::enableEditors(int pState)
+void TRvln_DiscountsPage::enableEditors(rvln::TEditorState pState)
 {
-    FMain.enableEditors(static_cast<rvln::TEditorState>(pState));
+    FMain.enableEditors(pState);
 }
 
 void TRvln_DiscountsPage::fillDiscountList(const QList<QStringList>& pRows, const QString& pCurrentID)

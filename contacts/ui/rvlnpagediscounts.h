@@ -35,7 +35,7 @@ private:
     qint32 currentContactID() const override;
     bool loadContact(qint32 pContactID) override;
     void writeDiscountDetails(qint32 pContactID) override;
-    void enableEditors(int pState) override;
+    void enableEditors(rvln::TEditorState pState) override;
     void fillDiscountList(const QList<QStringList>& pRows, const QString& pCurrentID) override;
     void clearDiscountList() override;
     void setStatusText(const QString& pText) override;

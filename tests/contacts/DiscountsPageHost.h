@@ -32,11 +32,11 @@ public:
         return true;
     }
     void writeDiscountDetails(qint32 pContactID) override { DetailsContact = pContactID; }
-    void enableEditors(int pState) override
+    void enableEditors(rvln::TEditorState pState) override
     {
         for (QWidget* control : Editor->findChildren<QWidget*>())
-            control->setEnabled(pState == 5 && !readOnly());
-        const bool withContact = pState == 5 || pState == 4;
+            control->setEnabled(pState == rvln::esAll && !readOnly());
+        const bool withContact = pState == rvln::esAll || pState == rvln::esNoDiscount;
         Editor->findChild<QWidget*>(QStringLiteral("btnChooseDiscount"))->setEnabled(withContact);
         Editor->findChild<QWidget*>(QStringLiteral("btnNewDiscount"))->setEnabled(withContact && !readOnly());
     }

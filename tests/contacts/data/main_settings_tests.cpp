@@ -67,10 +67,12 @@ TEST(MainSettings, IniValuesAndTheirDefaults)
     }
 }
 
-TEST(MainSettings, TheShippedFileHoldsTheDefaults)
+TEST(MainSettings, TheShippedFileHoldsTheDefaultsAndOffersTheTextBlocks)
 {
+    TRvln_Layout shipped;
+    shipped.Textblocks = true;
     EXPECT_EQ(layoutText(readMainSettings(QStringLiteral(SOURCE_DIR "/contacts/config/rolvane.ini"))),
-              layoutText(TRvln_Layout()));
+              layoutText(shipped));
 }
 
 TEST(EditorStates, RulesByStateAndReadOnlyMode)
