@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
@@ -991,23 +992,25 @@ TEST_F(ManagerThroughCom, TheWindowAndItsMessagesSpeakTheCallersLanguage)
         const char16_t* language;
         QString message;
         QString overview;
+        QString validFrom; // a text of the Discounts page
     } cases[] = {
         {u"en", QStringLiteral("The database has an older structure and cannot be updated because it is write-protected."),
-         QStringLiteral("Overview")},
+         QStringLiteral("Overview"), QStringLiteral("Valid from")},
         {u"de",
          QStringLiteral("Die Datenbank hat eine ältere Struktur und kann nicht aktualisiert werden, weil sie "
                         "schreibgeschützt ist."),
-         QStringLiteral("Übersicht")},
+         QStringLiteral("Übersicht"), QStringLiteral("Gültig ab")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(com::utf16ToUtf8(c.language));
         ASSERT_EQ(rolvane->setGUILanguage(BStr(c.language).get()), S_OK);
-        QString message, overview, status;
+        QString message, overview, status, validFrom;
         testenv::whenModalShown([&](QWidget* pBox) {
             if (auto* box = qobject_cast<QMessageBox*>(pBox))
                 message = box->text();
             whenManagerShown([&](QDialog* pWindow) {
                 overview = control<QTabWidget>(pWindow, "pagectrlContacts")->tabText(0);
+                validFrom = control<QCheckBox>(pWindow, "chkbxDiscountFrom")->text();
                 pWindow->reject();
             });
             QTest::keyClick(pBox, Qt::Key_Return);
@@ -1015,6 +1018,7 @@ TEST_F(ManagerThroughCom, TheWindowAndItsMessagesSpeakTheCallersLanguage)
         EXPECT_EQ(rolvane->showManagerGUI(VARIANT_FALSE), 2);
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(overview, c.overview);
+        EXPECT_EQ(validFrom, c.validFrom);
     }
     ASSERT_EQ(rolvane->setGUILanguage(BStr(u"en").get()), S_OK);
 }
