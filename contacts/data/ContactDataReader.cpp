@@ -148,19 +148,13 @@ ContactData readFromFile(rvln::SqliteDatabase& db, const SearchIds& ids, Rolvane
     return result;
 }
 
-// The stored fragment runs as stored, as a derived table; only the id filter is added, and the id is bound.
-QString filtered(const QString& fragmentText, const char* idColumn)
-{
-    return QStringLiteral("SELECT * FROM (%1) AS rvln_q WHERE rvln_q.%2 = ?").arg(fragmentText, QLatin1String(idColumn));
-}
-
 ContactData readFromServer(rvln::SqliteDatabase& db, const QString& connString, const SearchIds& ids,
                            Rolvane::AddressType type)
 {
     addressTypeBitOf(type); // an unknown type fails before anything is read
-    const QString contactQuery = filtered(rvln::readServerFragment(db, "SearchContact"), "ContactID");
-    const QString addressQuery = filtered(rvln::readServerFragment(db, "SearchAddress"), "AddressID");
-    const QString personQuery = filtered(rvln::readServerFragment(db, "SearchPerson"), "PersonID");
+    const QString contactQuery = rvln::serverFragmentRowQuery(rvln::readServerFragment(db, "SearchContact"), "ContactID");
+    const QString addressQuery = rvln::serverFragmentRowQuery(rvln::readServerFragment(db, "SearchAddress"), "AddressID");
+    const QString personQuery = rvln::serverFragmentRowQuery(rvln::readServerFragment(db, "SearchPerson"), "PersonID");
 
     Collector out;
     ContactData result;

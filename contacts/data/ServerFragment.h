@@ -21,4 +21,11 @@ inline QString readServerFragment(SqliteDatabase& pDb, const char* pKey)
     return text;
 }
 
+// The statement that reads one row of a fragment: the fragment as stored, as a derived table, filtered by its id
+// column with the id bound to the one "?" marker.
+inline QString serverFragmentRowQuery(const QString& pFragment, const char* pIdColumn)
+{
+    return QStringLiteral("SELECT * FROM (%1) AS t1 WHERE t1.%2 = ?").arg(pFragment, QLatin1String(pIdColumn));
+}
+
 } // namespace rvln

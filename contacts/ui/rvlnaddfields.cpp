@@ -94,8 +94,9 @@ void TRvln_AddFields::loadFields()
     }
     grid->setEnabled(writable);
     grid->setColumnHidden(0, true);
-    grid->setColumnWidth(1, widest + 5);
-    grid->setColumnWidth(2, std::max(30, grid->viewport()->width() - widest - 5));
+    grid->resizeColumnToContents(1);
+    grid->setColumnWidth(1, std::max(grid->columnWidth(1), widest + 5));
+    grid->setColumnWidth(2, std::max(30, grid->viewport()->width() - grid->columnWidth(1)));
     grid->setCurrentCell(0, 1);
 }
 
