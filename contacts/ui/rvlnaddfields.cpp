@@ -3,6 +3,7 @@
 #include "contacts/db/SqliteDatabase.h"
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 #include "ui_rvlnaddfields.h"
@@ -40,9 +41,10 @@ TRvln_AddFields::TRvln_AddFields(QWidget* pOwner) : QDialog(pOwner), ui(std::mak
     ui->sgAddFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->sgAddFields->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->sgAddFields->horizontalHeader()->setStretchLastSection(true);
-    connect(ui->btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(ui->btnChangeName, &QPushButton::clicked, this, [this] { btnChangeNameClick(); });
-    connect(ui->btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
+    // A failure the commands do not report themselves goes to the module's guard.
+    connect(ui->btnAdd, &QPushButton::clicked, this, [this] { guarded([this] { btnAddClick(); }); });
+    connect(ui->btnChangeName, &QPushButton::clicked, this, [this] { guarded([this] { btnChangeNameClick(); }); });
+    connect(ui->btnRemove, &QPushButton::clicked, this, [this] { guarded([this] { btnRemoveClick(); }); });
     connect(ui->btnBack, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -216,6 +218,8 @@ void TRvln_AddFields::btnRemoveClick()
 void TRvln_AddFields::done(int pResult)
 {
     // Back, Escape and the close box all end here (a finished dialog gets no close event).
-    saveValues();
-    QDialog::done(pResult);
+    guarded([&] {
+        saveValues();
+        QDialog::done(pResult);
+    });
 }
