@@ -56,6 +56,7 @@ TEST_F(RecordStores, ContactChecksRunInOrderAndCompareExactly)
         {"the placeholder contact's external id", u"New"_s, 1, u"P-0"_s, TContactCheck::Ok},
         {"own name", u"Keller"_s, 16, QString(), TContactCheck::Ok},
         {"quotes and percent", u"O'Neil 100% \"x\""_s, 1, u"%"_s, TContactCheck::Ok},
+        {"thousands of characters", QString(5000, u'\''), 1, QString(5000, u'_'), TContactCheck::Ok},
     };
     for (const Case& c : cases) {
         TContactData contact = *readContact(db(), 1);
@@ -63,6 +64,10 @@ TEST_F(RecordStores, ContactChecksRunInOrderAndCompareExactly)
         contact.ContactType = c.Type;
         contact.ExternalID = c.External;
         EXPECT_EQ(checkContact(db(), contact), c.Expected) << c.What;
+        if (c.Expected == TContactCheck::Ok) {
+            writeContact(db(), contact);
+            EXPECT_EQ(readContact(db(), 1)->ShortName, trimBlanks(c.Name)) << c.What;
+        }
     }
 }
 
