@@ -67,10 +67,11 @@ TEST(MainSettings, IniValuesAndTheirDefaults)
     }
 }
 
-TEST(MainSettings, TheShippedFileHoldsTheDefaultsAndOffersTheTextBlocks)
+TEST(MainSettings, TheShippedFileHoldsTheDefaultsAndOffersTheTextBlocksAndTheAdditionalFields)
 {
     TRvln_Layout shipped;
     shipped.Textblocks = true;
+    shipped.AddFields = true;
     EXPECT_EQ(layoutText(readMainSettings(QStringLiteral(SOURCE_DIR "/contacts/config/rolvane.ini"))),
               layoutText(shipped));
 }
