@@ -5,9 +5,8 @@
 #include "contacts/data/rvlnSlotGuard.h"
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
-#include "contacts/ui/rvlnPageImport.h"
+#include "contacts/ui/rvlnPageParts.h"
 #include "contacts/ui/rvlnRecordList.h"
-#include "contacts/ui/rvlnaddfields.h"
 #include "contacts/ui/rvlnimport.h"
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnpagepersons.h"
@@ -85,15 +84,12 @@ TRvln_AddressesPage::TRvln_AddressesPage(TRvln_MainForm& pMain, QWidget* pTab) :
     buttons->addWidget(commit);
     layout->addLayout(buttons);
 
-    const auto on = [this](QPushButton* pButton, void (TRvln_AddressesPage::*pHandler)()) {
-        connect(pButton, &QPushButton::clicked, this, [this, pHandler] { guardSlot([&] { (this->*pHandler)(); }); });
-    };
-    on(search, &TRvln_AddressesPage::btnChooseAddressIDClick);
-    on(move, &TRvln_AddressesPage::btnAssignAddressToContactClick);
-    on(create, &TRvln_AddressesPage::btnNewAddressClick);
-    on(import, &TRvln_AddressesPage::btnImportAddressClick);
-    on(erase, &TRvln_AddressesPage::btnDeleteAddressClick);
-    on(more, &TRvln_AddressesPage::btnAddressMoreClick);
+    rvlnpages::onClick(search, this, &TRvln_AddressesPage::btnChooseAddressIDClick);
+    rvlnpages::onClick(move, this, &TRvln_AddressesPage::btnAssignAddressToContactClick);
+    rvlnpages::onClick(create, this, &TRvln_AddressesPage::btnNewAddressClick);
+    rvlnpages::onClick(import, this, &TRvln_AddressesPage::btnImportAddressClick);
+    rvlnpages::onClick(erase, this, &TRvln_AddressesPage::btnDeleteAddressClick);
+    rvlnpages::onClick(more, this, &TRvln_AddressesPage::btnAddressMoreClick);
     for (QLineEdit* e : {edtAddressName, edtStreet, edtPostcode, edtPostbox, edtCity, edtCountry})
         connect(e, &QLineEdit::textChanged, this, [this] { setAddressChangedFlag(); });
     connect(clbAddressType, &QListWidget::itemChanged, this, [this] { setAddressChangedFlag(); });
@@ -372,7 +368,5 @@ void TRvln_AddressesPage::btnAddressMoreClick()
 {
     if (FMain.state().FAddressIDText.isEmpty())
         return;
-    TRvln_AddFields dialog(&FMain);
-    dialog.setTable(FMain.database(), QStringLiteral("Addresses"), FMain.state().FAddressIDText.toLongLong());
-    dialog.exec();
+    rvlnpages::showAddFields(FMain, QStringLiteral("Addresses"), FMain.state().FAddressIDText.toLongLong());
 }

@@ -8,8 +8,7 @@
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
 #include "contacts/ui/rvlnControls.h"
-#include "contacts/ui/rvlnPageImport.h"
-#include "contacts/ui/rvlnaddfields.h"
+#include "contacts/ui/rvlnPageParts.h"
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnsearch.h"
 #include "foundation/fDialogs.h"
@@ -112,17 +111,14 @@ TRvln_IdentificationPage::TRvln_IdentificationPage(TRvln_MainForm& pMain, QWidge
     buttons->addWidget(commit);
     layout->addLayout(buttons);
 
-    const auto on = [this](QPushButton* pButton, void (TRvln_IdentificationPage::*pHandler)()) {
-        connect(pButton, &QPushButton::clicked, this, [this, pHandler] { guardSlot([&] { (this->*pHandler)(); }); });
-    };
-    on(add, &TRvln_IdentificationPage::btnCAddSectorClick);
-    on(rename, &TRvln_IdentificationPage::btnCEditSectorClick);
-    on(remove, &TRvln_IdentificationPage::btnCDeleteSectorClick);
-    on(setDefault, &TRvln_IdentificationPage::btnCSetDefaultSectorClick);
-    on(search, &TRvln_IdentificationPage::btnChooseContactIDClick);
-    on(create, &TRvln_IdentificationPage::btnNewContactClick);
-    on(erase, &TRvln_IdentificationPage::btnDeleteContactClick);
-    on(more, &TRvln_IdentificationPage::btnContactMoreClick);
+    rvlnpages::onClick(add, this, &TRvln_IdentificationPage::btnCAddSectorClick);
+    rvlnpages::onClick(rename, this, &TRvln_IdentificationPage::btnCEditSectorClick);
+    rvlnpages::onClick(remove, this, &TRvln_IdentificationPage::btnCDeleteSectorClick);
+    rvlnpages::onClick(setDefault, this, &TRvln_IdentificationPage::btnCSetDefaultSectorClick);
+    rvlnpages::onClick(search, this, &TRvln_IdentificationPage::btnChooseContactIDClick);
+    rvlnpages::onClick(create, this, &TRvln_IdentificationPage::btnNewContactClick);
+    rvlnpages::onClick(erase, this, &TRvln_IdentificationPage::btnDeleteContactClick);
+    rvlnpages::onClick(more, this, &TRvln_IdentificationPage::btnContactMoreClick);
     for (QLineEdit* e : {edtContactShortName, edtExternalID, edtUstID})
         connect(e, &QLineEdit::textChanged, this, [this] { setContactsChangedFlag(); });
     connect(clbContactType, &QListWidget::itemChanged, this, [this] { setContactsChangedFlag(); });
@@ -380,9 +376,7 @@ void TRvln_IdentificationPage::btnContactMoreClick()
 {
     if (FMain.state().FContactIDText.isEmpty())
         return;
-    TRvln_AddFields dialog(&FMain);
-    dialog.setTable(FMain.database(), QStringLiteral("Contacts"), FMain.state().FContactID);
-    dialog.exec();
+    rvlnpages::showAddFields(FMain, QStringLiteral("Contacts"), FMain.state().FContactID);
 }
 
 void TRvln_IdentificationPage::btnCAddSectorClick()

@@ -6,9 +6,8 @@
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
 #include "contacts/runtime/rvlnLanguages.h"
-#include "contacts/ui/rvlnPageImport.h"
+#include "contacts/ui/rvlnPageParts.h"
 #include "contacts/ui/rvlnRecordList.h"
-#include "contacts/ui/rvlnaddfields.h"
 #include "contacts/ui/rvlnimport.h"
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnsearch.h"
@@ -102,15 +101,12 @@ TRvln_PersonsPage::TRvln_PersonsPage(TRvln_MainForm& pMain, QWidget* pTab) : TRv
     buttons->addWidget(commit);
     layout->addLayout(buttons);
 
-    const auto on = [this](QPushButton* pButton, void (TRvln_PersonsPage::*pHandler)()) {
-        connect(pButton, &QPushButton::clicked, this, [this, pHandler] { guardSlot([&] { (this->*pHandler)(); }); });
-    };
-    on(search, &TRvln_PersonsPage::btnChoosePersonIDClick);
-    on(move, &TRvln_PersonsPage::btnAssignPersonToAddressClick);
-    on(create, &TRvln_PersonsPage::btnNewPersonClick);
-    on(import, &TRvln_PersonsPage::btnImportPersonClick);
-    on(erase, &TRvln_PersonsPage::btnDeletePersonClick);
-    on(more, &TRvln_PersonsPage::btnPersonMoreClick);
+    rvlnpages::onClick(search, this, &TRvln_PersonsPage::btnChoosePersonIDClick);
+    rvlnpages::onClick(move, this, &TRvln_PersonsPage::btnAssignPersonToAddressClick);
+    rvlnpages::onClick(create, this, &TRvln_PersonsPage::btnNewPersonClick);
+    rvlnpages::onClick(import, this, &TRvln_PersonsPage::btnImportPersonClick);
+    rvlnpages::onClick(erase, this, &TRvln_PersonsPage::btnDeletePersonClick);
+    rvlnpages::onClick(more, this, &TRvln_PersonsPage::btnPersonMoreClick);
     for (QLineEdit* e : edits())
         connect(e, &QLineEdit::textChanged, this, [this] { setPersonChangedFlag(); });
     for (QComboBox* c : {cbGender, cbLanguage})
@@ -386,7 +382,5 @@ void TRvln_PersonsPage::btnPersonMoreClick()
 {
     if (FMain.state().FPersonIDText.isEmpty())
         return;
-    TRvln_AddFields dialog(&FMain);
-    dialog.setTable(FMain.database(), QStringLiteral("Persons"), FMain.state().FPersonIDText.toLongLong());
-    dialog.exec();
+    rvlnpages::showAddFields(FMain, QStringLiteral("Persons"), FMain.state().FPersonIDText.toLongLong());
 }

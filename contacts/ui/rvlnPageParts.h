@@ -1,15 +1,17 @@
 #pragma once
-// rvlnPageImport: what the Addresses and Persons pages share for their vCard imports and record edits: the one
-// vCard import dialog of the window (made on first use, owned by the window), the choice and reading of a vCard
-// file, and the helpers that build the pages' labelled edits and buttons. UI unit: Qt Widgets.
+// rvlnPageParts: what the Identification, Addresses and Persons pages share: the window's vCard import dialog
+// with the choice and reading of a vCard file, the additional-fields window of a record, and the helpers that
+// build the pages' labelled edits and buttons and bind a button to a guarded handler. UI unit: Qt Widgets.
 
+#include "contacts/data/rvlnSlotGuard.h"
+
+#include <QPushButton>
 #include <QString>
 
 #include <cstdint>
 
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 class TRvln_MainForm;
 namespace rvln {
@@ -25,6 +27,17 @@ rvln::TRvln_ImportForm& importForm(TRvln_MainForm& pMain);
 // the user confirmed it. A name that does not end in ".vcf" (any case) is ignored; a file that cannot be read
 // shows the error and ends the import.
 bool runVCardImport(TRvln_MainForm& pMain, std::uint8_t pMode);
+
+// The additional-fields window of the table's record pID, modal; the values are stored when it closes.
+void showAddFields(TRvln_MainForm& pMain, const QString& pTable, qint64 pID);
+
+// A click on pButton runs the page's handler inside the slot guard.
+template <class Page>
+void onClick(QPushButton* pButton, Page* pPage, void (Page::*pHandler)())
+{
+    QObject::connect(pButton, &QPushButton::clicked, pPage,
+                     [pPage, pHandler] { rvln::guardSlot([&] { (pPage->*pHandler)(); }); });
+}
 
 QString tr_(const char* pText);
 QPushButton* makeButton(QWidget* pParent, const char* pName, const char* pText, const char* pHint = nullptr);

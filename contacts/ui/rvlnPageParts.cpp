@@ -1,6 +1,7 @@
-#include "contacts/ui/rvlnPageImport.h"
+#include "contacts/ui/rvlnPageParts.h"
 
 #include "contacts/runtime/rvlnDialogs.h"
+#include "contacts/ui/rvlnaddfields.h"
 #include "contacts/ui/rvlnimport.h"
 #include "contacts/ui/rvlnmain.h"
 #include "foundation/fFileUtils.h"
@@ -39,6 +40,13 @@ bool runVCardImport(TRvln_MainForm& pMain, std::uint8_t pMode)
         return false;
     }
     return form.exec() == QDialog::Accepted;
+}
+
+void showAddFields(TRvln_MainForm& pMain, const QString& pTable, qint64 pID)
+{
+    TRvln_AddFields dialog(&pMain);
+    dialog.setTable(pMain.database(), pTable, pID);
+    dialog.exec();
 }
 
 QPushButton* makeButton(QWidget* pParent, const char* pName, const char* pText, const char* pHint)
