@@ -42,10 +42,11 @@ TRvln_AddFields::TRvln_AddFields(QWidget* pOwner) : QDialog(pOwner), ui(std::mak
     ui->sgAddFields->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->sgAddFields->horizontalHeader()->setStretchLastSection(true);
     // A failure the commands do not report themselves goes to the module's guard.
-    connect(ui->btnAdd, &QPushButton::clicked, this, [this] { guarded([this] { btnAddClick(); }); });
-    connect(ui->btnChangeName, &QPushButton::clicked, this, [this] { guarded([this] { btnChangeNameClick(); }); });
-    connect(ui->btnRemove, &QPushButton::clicked, this, [this] { guarded([this] { btnRemoveClick(); }); });
-    connect(ui->btnBack, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(ui->btnAdd, &QPushButton::clicked, this, [this] { guarded([this] { btnAddClick(); }); });
+    connectGuarded(ui->btnChangeName, &QPushButton::clicked, this,
+                   [this] { guarded([this] { btnChangeNameClick(); }); });
+    connectGuarded(ui->btnRemove, &QPushButton::clicked, this, [this] { guarded([this] { btnRemoveClick(); }); });
+    connectGuarded(ui->btnBack, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TRvln_AddFields::~TRvln_AddFields() = default;

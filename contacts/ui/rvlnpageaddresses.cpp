@@ -11,6 +11,7 @@
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnpagepersons.h"
 #include "contacts/ui/rvlnsearch.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 
@@ -91,9 +92,9 @@ TRvln_AddressesPage::TRvln_AddressesPage(TRvln_MainForm& pMain, QWidget* pTab) :
     rvlnpages::onClick(erase, this, &TRvln_AddressesPage::btnDeleteAddressClick);
     rvlnpages::onClick(more, this, &TRvln_AddressesPage::btnAddressMoreClick);
     for (QLineEdit* e : {edtAddressName, edtStreet, edtPostcode, edtPostbox, edtCity, edtCountry})
-        connect(e, &QLineEdit::textChanged, this, [this] { setAddressChangedFlag(); });
-    connect(clbAddressType, &QListWidget::itemChanged, this, [this] { setAddressChangedFlag(); });
-    connect(list, &QTableWidget::cellClicked, this, [this] { guardSlot([this] { sgAddressesClick(); }); });
+        connectGuarded(e, &QLineEdit::textChanged, this, [this] { setAddressChangedFlag(); });
+    connectGuarded(clbAddressType, &QListWidget::itemChanged, this, [this] { setAddressChangedFlag(); });
+    connectGuarded(list, &QTableWidget::cellClicked, this, [this] { guardSlot([this] { sgAddressesClick(); }); });
 }
 
 bool TRvln_AddressesPage::writable() const

@@ -1,9 +1,9 @@
 #include "contacts/ui/rvlnpageident.h"
 
+#include "contacts/data/ServerFragment.h"
 #include "contacts/data/rvlnAddressStore.h"
 #include "contacts/data/rvlnContactStore.h"
 #include "contacts/data/rvlnPersonStore.h"
-#include "contacts/data/ServerFragment.h"
 #include "contacts/data/rvlnSlotGuard.h"
 #include "contacts/db/rvln_util.h"
 #include "contacts/runtime/rvlnDialogs.h"
@@ -11,6 +11,7 @@
 #include "contacts/ui/rvlnPageParts.h"
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnsearch.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 
@@ -120,9 +121,9 @@ TRvln_IdentificationPage::TRvln_IdentificationPage(TRvln_MainForm& pMain, QWidge
     rvlnpages::onClick(erase, this, &TRvln_IdentificationPage::btnDeleteContactClick);
     rvlnpages::onClick(more, this, &TRvln_IdentificationPage::btnContactMoreClick);
     for (QLineEdit* e : {edtContactShortName, edtExternalID, edtUstID})
-        connect(e, &QLineEdit::textChanged, this, [this] { setContactsChangedFlag(); });
-    connect(clbContactType, &QListWidget::itemChanged, this, [this] { setContactsChangedFlag(); });
-    connect(lbSectors, &QListWidget::itemClicked, this, [this] { setContactsChangedFlag(); });
+        connectGuarded(e, &QLineEdit::textChanged, this, [this] { setContactsChangedFlag(); });
+    connectGuarded(clbContactType, &QListWidget::itemChanged, this, [this] { setContactsChangedFlag(); });
+    connectGuarded(lbSectors, &QListWidget::itemClicked, this, [this] { setContactsChangedFlag(); });
 }
 
 bool TRvln_IdentificationPage::writable() const

@@ -11,6 +11,7 @@
 #include "contacts/ui/rvlnimport.h"
 #include "contacts/ui/rvlnmain.h"
 #include "contacts/ui/rvlnsearch.h"
+#include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 
@@ -108,12 +109,12 @@ TRvln_PersonsPage::TRvln_PersonsPage(TRvln_MainForm& pMain, QWidget* pTab) : TRv
     rvlnpages::onClick(erase, this, &TRvln_PersonsPage::btnDeletePersonClick);
     rvlnpages::onClick(more, this, &TRvln_PersonsPage::btnPersonMoreClick);
     for (QLineEdit* e : edits())
-        connect(e, &QLineEdit::textChanged, this, [this] { setPersonChangedFlag(); });
+        connectGuarded(e, &QLineEdit::textChanged, this, [this] { setPersonChangedFlag(); });
     for (QComboBox* c : {cbGender, cbLanguage})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { setPersonChangedFlag(); });
-    connect(pickerBirthday, &QDateEdit::dateChanged, this, [this] { setPersonChangedFlag(); });
-    connect(chkbxBirthday, &QCheckBox::clicked, this, [this] { chkbxBirthdayClick(); });
-    connect(list, &QTableWidget::cellClicked, this, [this] { guardSlot([this] { sgPersonsClick(); }); });
+        connectGuarded(c, &QComboBox::currentIndexChanged, this, [this] { setPersonChangedFlag(); });
+    connectGuarded(pickerBirthday, &QDateEdit::dateChanged, this, [this] { setPersonChangedFlag(); });
+    connectGuarded(chkbxBirthday, &QCheckBox::clicked, this, [this] { chkbxBirthdayClick(); });
+    connectGuarded(list, &QTableWidget::cellClicked, this, [this] { guardSlot([this] { sgPersonsClick(); }); });
 }
 
 QList<QLineEdit*> TRvln_PersonsPage::edits() const
