@@ -1,5 +1,7 @@
 #include "foundation/RegistryAccess.h"
 
+#include "platform/qtcom/QStringBstr.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -7,20 +9,13 @@
 
 namespace {
 
-// A copy of the text for a registry call (std::u16string keeps it terminated). QString::utf16() is not used on
-// the caller's string: on a string that wraps a literal it reallocates that very string, so a unit's constant key
-// name would move to the heap and be freed with the constant at unload while a later finalisation still writes
-// under that name.
-std::u16string toU16(const QString& pText)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(pText.constData()),
-                          static_cast<std::size_t>(pText.size()));
-}
-
-// The name or path for one call; it lives to the end of the calling expression.
+// The name or path for one call, as a terminated copy; it lives to the end of the calling expression. The copy is
+// taken from the caller's code units without QString::utf16(), which would reallocate a string that wraps a
+// literal: a unit's constant key name would move to the heap and be freed with the constant at unload while a
+// later finalisation still writes under that name.
 class WStr {
 public:
-    explicit WStr(const QString& pText) : FText(toU16(pText)) {}
+    explicit WStr(const QString& pText) : FText(com::u16view(pText)) {}
     operator LPCWSTR() const { return FText.c_str(); }
 
 private:
@@ -30,11 +25,6 @@ private:
 WStr wstr(const QString& pText)
 {
     return WStr(pText);
-}
-
-QString fromW(const char16_t* pText, qsizetype pLength)
-{
-    return QString::fromUtf16(pText, pLength);
 }
 
 QString stripBackslashes(QString pPath)
@@ -73,7 +63,7 @@ void listNames(HKEY pKey, bool pSubKeys, QStringList& pNames)
         }
         if (rc != ERROR_SUCCESS)
             break;
-        pNames.append(fromW(buf.data(), len));
+        pNames.append(com::toQString(std::u16string_view(buf.data(), len)));
     }
 }
 
@@ -252,7 +242,8 @@ QString TRegistry::readString(const QString& pName) const
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(pName));
     // Up to the first terminating zero, as the stored text may or may not carry one.
-    QString text = fromW(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+    QString text = com::toQString(
+        std::u16string_view(reinterpret_cast<const char16_t*>(data.constData()), std::size_t(data.size() / 2)));
     const qsizetype zero = text.indexOf(QChar(u'\0'));
     if (zero >= 0)
         text.truncate(zero);
@@ -267,13 +258,13 @@ void TRegistry::writeData(const QString& pName, DWORD pType, const void* pData, 
 
 void TRegistry::writeString(const QString& pName, const QString& pValue)
 {
-    const std::u16string text = toU16(pValue);
+    const std::u16string text(com::u16view(pValue));
     writeData(pName, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
 
 void TRegistry::writeExpandString(const QString& pName, const QString& pValue)
 {
-    const std::u16string text = toU16(pValue);
+    const std::u16string text(com::u16view(pValue));
     writeData(pName, REG_EXPAND_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
 

@@ -1,6 +1,7 @@
 #include "contacts/com/Discount_IMPL.h"
 
 #include "contacts/com/ComBoundary_p.h"
+#include "platform/qtcom/QStringBstr.h"
 
 HRESULT TDiscount::get_Caption(BSTR* Value)
 {
@@ -51,8 +52,7 @@ com::SafeArrayHolder makeDiscountArray(const QList<discount::DiscountLine>& line
     LONG index = 0;
     for (const discount::DiscountLine& line : lines) {
         com::ComPtr<TDiscount> item = com::make<TDiscount>();
-        const std::u16string caption = line.caption.toStdU16String();
-        com::OleCheck(item->put_Caption(com::BStr(caption).get()));
+        com::OleCheck(item->put_Caption(com::toBStr(line.caption).get()));
         com::OleCheck(item->put_Value(line.value));
         com::OleCheck(item->put_Visible(line.visible ? VARIANT_TRUE : VARIANT_FALSE));
         array.put({index++}, com::Variant(item->unknown()));

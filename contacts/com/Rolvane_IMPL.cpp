@@ -10,6 +10,7 @@
 #include "foundation/qzvGetText.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,12 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-BSTR bstrOf(const QString& text)
-{
-    return com::BStr(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())))
-        .detach();
-}
 
 void requireOut(const void* out)
 {
@@ -32,7 +27,8 @@ void requireOut(const void* out)
 
 discount::ArticleIdentity articleOf(BSTR manufacturer, BSTR series, BSTR baseArticle, BSTR variantCode)
 {
-    return {qstringOf(manufacturer), qstringOf(series), qstringOf(baseArticle), qstringOf(variantCode)};
+    return {com::toQString(manufacturer), com::toQString(series), com::toQString(baseArticle),
+            com::toQString(variantCode)};
 }
 
 // Replaces an [in, out] VARIANT: what the caller passed in is freed first.
@@ -96,7 +92,7 @@ std::int32_t TRolvane::showSearchGUI(std::uint32_t pParentWindow, BSTR* pContact
         if (!pick.Confirmed)
             return;
         FSearch = {pick.ContactID, pick.AddressID, pick.PersonID};
-        *pContactUID = bstrOf(pick.ContactUID);
+        *pContactUID = com::newBstr(pick.ContactUID);
         *pResult = VARIANT_TRUE;
     });
     return FAILED(hr) ? -1 : 0;
@@ -108,7 +104,7 @@ HRESULT TRolvane::readDiscounts(BSTR pContactUID, BSTR pArticleManufacturerID, B
     return com::comGuard(errorSource(), [&] {
         requireOut(pDiscount);
         const QList<discount::DiscountLine> lines = discount::readCustomerDiscounts(
-            FActiveDB, qstringOf(pContactUID),
+            FActiveDB, com::toQString(pContactUID),
             articleOf(pArticleManufacturerID, pArticleSeriesID, pBaseArticleNumber, pArticleVariantCode), FToday());
         com::Variant(makeDiscountArray(lines)).detach(pDiscount);
     });
@@ -129,7 +125,7 @@ HRESULT TRolvane::readVendorDiscounts(BSTR pArticleManufacturerID, BSTR pArticle
 HRESULT TRolvane::selectActiveDB(BSTR pDBName)
 {
     return com::comGuard(errorSource(), [&] {
-        FActiveDB = qstringOf(pDBName);
+        FActiveDB = com::toQString(pDBName);
         if (QFileInfo(FActiveDB).isFile())
             return;
         // No initial folder: the given path names nothing that exists.
@@ -153,7 +149,7 @@ HRESULT TRolvane::getActiveDB(BSTR* Result)
 {
     return com::comGuard(errorSource(), [&] {
         requireOut(Result);
-        *Result = bstrOf(FActiveDB);
+        *Result = com::newBstr(FActiveDB);
     });
 }
 
@@ -170,7 +166,7 @@ HRESULT TRolvane::getTextManager(Rolvane::ITextManager** Result)
 
 HRESULT TRolvane::setGUILanguage(BSTR pLang)
 {
-    return com::comGuard(errorSource(), [&] { useLanguage(qstringOf(pLang)); });
+    return com::comGuard(errorSource(), [&] { useLanguage(com::toQString(pLang)); });
 }
 
 HRESULT TRolvane::readContactData(VARIANT* pData, VARIANT_BOOL* Result)
@@ -197,8 +193,8 @@ com::SafeArrayHolder makeContactDataArray(const QList<QPair<QString, QString>>& 
     com::SafeArrayHolder array(VT_BSTR, {{ULONG(pPairs.size()), 1}, {2, 1}});
     LONG row = 1;
     for (const auto& [key, value] : pPairs) {
-        array.putBStr({row, 1}, key.toStdU16String());
-        array.putBStr({row, 2}, value.toStdU16String());
+        array.putBStr({row, 1}, com::u16view(key));
+        array.putBStr({row, 2}, com::u16view(value));
         ++row;
     }
     return array;

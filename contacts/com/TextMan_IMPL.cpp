@@ -4,6 +4,7 @@
 #include "contacts/com/ComBoundary_p.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <stdexcept>
 
@@ -66,10 +67,10 @@ HRESULT TTextManager::getTextKeys(BSTR pLang, VARIANT* Result)
     return quietGuard([&] {
         if (!Result)
             return E_UNEXPECTED;
-        const QStringList keys = textKeys(qstringOf(pLang));
+        const QStringList keys = textKeys(com::toQString(pLang));
         com::SafeArrayHolder array = com::SafeArrayHolder::vector(VT_VARIANT, 0, ULONG(keys.size()));
         for (LONG i = 0; i < LONG(keys.size()); ++i)
-            array.put({i}, com::Variant(std::u16string_view(keys[i].toStdU16String())));
+            array.put({i}, com::toVariant(keys[i]));
         com::Variant(std::move(array)).detach(Result);
         return S_OK;
     });
@@ -80,7 +81,7 @@ HRESULT TTextManager::getTextBlock(BSTR pKey, BSTR pLang, BSTR* Result)
     return quietGuard([&] {
         if (!Result)
             return E_UNEXPECTED;
-        *Result = com::BStr(textBlock(qstringOf(pKey), qstringOf(pLang)).toStdU16String()).detach();
+        *Result = com::newBstr(textBlock(com::toQString(pKey), com::toQString(pLang)));
         return S_OK;
     });
 }

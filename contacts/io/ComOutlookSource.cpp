@@ -6,22 +6,13 @@
 #include "platform/com/Safecall.h"
 #include "platform/com/combase.h"
 #include "platform/com/dispatch.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <vector>
 
 namespace rvln {
 
 namespace {
-
-QString fromU16(std::u16string_view pText)
-{
-    return QString::fromUtf16(pText.data(), static_cast<qsizetype>(pText.size()));
-}
-
-std::u16string toU16(const QString& pText)
-{
-    return pText.toStdU16String();
-}
 
 // The description a failed call left: the EXCEPINFO of Invoke when filled, else the system text of the code.
 QString failureText(HRESULT pHr, EXCEPINFO& pInfo)
@@ -33,9 +24,9 @@ QString failureText(HRESULT pHr, EXCEPINFO& pInfo)
     const com::BStr help = com::BStr::attached(pInfo.bstrHelpFile);
     pInfo.bstrDescription = pInfo.bstrSource = pInfo.bstrHelpFile = nullptr;
     if (!description.empty())
-        return fromU16(description.view());
+        return com::toQString(description.view());
     const HRESULT code = pHr == DISP_E_EXCEPTION && pInfo.scode ? pInfo.scode : pHr;
-    return fromU16(com::hresultMessage(code));
+    return com::toQString(com::hresultMessage(code));
 }
 
 // An automation object reached by member names.
@@ -51,13 +42,13 @@ public:
     // False when the object has no member of that name.
     bool findMember(const QString& pName, DISPID& pId) const
     {
-        std::u16string name = toU16(pName);
+        std::u16string name(com::u16view(pName));
         LPOLESTR names[] = {name.data()};
         const HRESULT hr = FObject->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &pId);
         if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND)
             return false;
         if (FAILED(hr))
-            throw EOutlookError(FWhat + u'.' + pName + QStringLiteral(": ") + fromU16(com::hresultMessage(hr)));
+            throw EOutlookError(FWhat + u'.' + pName + QStringLiteral(": ") + com::toQString(com::hresultMessage(hr)));
         return true;
     }
 
@@ -67,7 +58,7 @@ public:
         DISPID id = 0;
         if (!findMember(pName, id))
             throw EOutlookError(FWhat + u'.' + pName + QStringLiteral(": ") +
-                                fromU16(com::hresultMessage(DISP_E_UNKNOWNNAME)));
+                                com::toQString(com::hresultMessage(DISP_E_UNKNOWNNAME)));
         com::Variant result;
         HRESULT hr = S_OK;
         QString failure;
@@ -132,7 +123,7 @@ public:
     QString textProperty(const QString& pName) override
     {
         const com::Variant value = FItem.property(pName);
-        return value.vt() == VT_BSTR ? fromU16(value.toU16()) : QString();
+        return value.vt() == VT_BSTR ? com::toQString(value.toU16()) : QString();
     }
     qint64 numberProperty(const QString& pName) override
     {
@@ -213,8 +204,8 @@ public:
     void Logon(const QString& pProfile, const QString& pPassword, bool pShowDialog, bool pNewSession) override
     {
         std::vector<com::Variant> args;
-        args.emplace_back(std::u16string_view(toU16(pProfile)));
-        args.emplace_back(std::u16string_view(toU16(pPassword)));
+        args.push_back(com::toVariant(pProfile));
+        args.push_back(com::toVariant(pPassword));
         args.emplace_back(pShowDialog);
         args.emplace_back(pNewSession);
         FNameSpace.call(QStringLiteral("Logon"), DISPATCH_METHOD, std::move(args));
@@ -239,7 +230,7 @@ public:
     std::unique_ptr<IOutlookNameSpace> GetNamespace(const QString& pType) override
     {
         std::vector<com::Variant> args;
-        args.emplace_back(std::u16string_view(toU16(pType)));
+        args.push_back(com::toVariant(pType));
         return std::make_unique<ComNameSpace>(
             FApplication.object(QStringLiteral("GetNamespace"), DISPATCH_METHOD, std::move(args)));
     }
@@ -272,7 +263,7 @@ std::unique_ptr<IOutlookApplication> ComOutlookSource::createApplication()
         try {
             com::OleCheck(hr);
         } catch (const com::EOleException& error) {
-            throw EOutlookError(fromU16(error.description()));
+            throw EOutlookError(com::toQString(error.description()));
         }
     }
     return std::make_unique<ComApplication>(std::move(application));

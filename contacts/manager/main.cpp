@@ -9,6 +9,7 @@
 #include "platform/com/Holders.h"
 #include "platform/com/combase.h"
 #include "platform/com/errorinfo.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "typelibs/Rolvane_TLB.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ QString failureText(HRESULT pResult)
     com::BStr description;
     if (GetErrorInfo(0, info.put()) == S_OK && info && SUCCEEDED(info->GetDescription(description.put())) &&
         !description.empty())
-        return QString::fromStdU16String(description.toU16());
+        return com::toQString(description);
     return QStringLiteral("error 0x%1").arg(quint32(pResult), 8, 16, QLatin1Char('0'));
 }
 
@@ -52,7 +53,7 @@ int run(const QString& pDatabase)
     // The user's language: the desktop's.
     HRESULT hr = manager->setGUILanguage(com::BStr(u"").get());
     if (SUCCEEDED(hr) && !pDatabase.isEmpty())
-        hr = manager->selectActiveDB(com::BStr(pDatabase.toStdU16String()).get());
+        hr = manager->selectActiveDB(com::toBStr(pDatabase).get());
     if (FAILED(hr))
         return fail(failureText(hr));
     if (manager->showManagerGUI(VARIANT_TRUE) < 0)

@@ -5,6 +5,7 @@
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
 #include "platform/com/combase.h"
+#include "platform/qtcom/QStringBstr.h"
 
 using namespace XQBServer;
 
@@ -24,7 +25,7 @@ public:
         return com::comGuard([&] {
             const bool value = com::Variant(newValue).toBool();
             if (m_onChange)
-                m_onChange(QString::fromStdU16String(std::u16string(com::BStr::view(key))), kind, value);
+                m_onChange(com::toQString(key), kind, value);
         });
     }
     void detach() { m_onChange = {}; }
@@ -124,7 +125,7 @@ void PluginHost::lookUp(LoadedPlugin& plugin, const QString& key, const QString&
         if (action->key == key)
             return;
     com::ComPtr<IAction> action;
-    const com::BStr name(key.toStdU16String());
+    const com::BStr name = com::toBStr(key);
     check(plugin.progId + QStringLiteral(": GetAction(%1) failed").arg(key),
           plugin.plugin->GetAction(name.get(), action.put()));
     if (!action)

@@ -19,7 +19,7 @@ HRESULT ApplicationObject::get_ApplicationName(BSTR* name)
 {
     return hostCall<XQSApplication>(m_context, "XQSApplication.get_ApplicationName", {}, [&] {
         requirePointer(name);
-        *name = toBstr(m_context->app->name);
+        *name = com::newBstr(m_context->app->name);
     });
 }
 
@@ -27,7 +27,7 @@ HRESULT ApplicationObject::get_ExeName(BSTR* path)
 {
     return hostCall<XQSApplication>(m_context, "XQSApplication.get_ExeName", {}, [&] {
         requirePointer(path);
-        *path = toBstr(m_context->app->exeName);
+        *path = com::newBstr(m_context->app->exeName);
     });
 }
 
@@ -67,18 +67,18 @@ HRESULT ApplicationObject::get_MainWindow(LONG* hwnd)
 
 HRESULT ApplicationObject::SetProperty(BSTR key, BSTR value)
 {
-    return hostCall<XQSApplication2>(m_context, "XQSApplication2.SetProperty", {fromBstr(key), fromBstr(value)}, [&] {
-        if (fromBstr(key).isEmpty())
+    return hostCall<XQSApplication2>(m_context, "XQSApplication2.SetProperty", {com::toQString(key), com::toQString(value)}, [&] {
+        if (com::toQString(key).isEmpty())
             fail(E_INVALIDARG, QStringLiteral("A property needs a key."));
-        m_context->app->setProperty(fromBstr(key), fromBstr(value));
+        m_context->app->setProperty(com::toQString(key), com::toQString(value));
     });
 }
 
 HRESULT ApplicationObject::GetProperty(BSTR key, BSTR* value)
 {
-    return hostCall<XQSApplication2>(m_context, "XQSApplication2.GetProperty", {fromBstr(key)}, [&] {
+    return hostCall<XQSApplication2>(m_context, "XQSApplication2.GetProperty", {com::toQString(key)}, [&] {
         requirePointer(value);
-        *value = toBstr(m_context->app->property(fromBstr(key)));
+        *value = com::newBstr(m_context->app->property(com::toQString(key)));
     });
 }
 
@@ -116,7 +116,7 @@ HRESULT OtherModuleObject::get_Name(BSTR* name)
 {
     return hostCall<XQSModule>(m_context, "XQSModule.get_Name", {}, [&] {
         requirePointer(name);
-        *name = toBstr(QStringLiteral("Catalog"));
+        *name = com::newBstr(QStringLiteral("Catalog"));
     });
 }
 
@@ -124,7 +124,7 @@ HRESULT LocaleObject::get_Language(BSTR* code)
 {
     return hostCall<WYICOM::Locale>(m_context, "Locale.get_Language", {}, [&] {
         requirePointer(code);
-        *code = toBstr(m_context->app->language);
+        *code = com::newBstr(m_context->app->language);
     });
 }
 
@@ -132,7 +132,7 @@ HRESULT LocaleObject::get_Country(BSTR* code)
 {
     return hostCall<WYICOM::Locale>(m_context, "Locale.get_Country", {}, [&] {
         requirePointer(code);
-        *code = toBstr(m_context->app->country);
+        *code = com::newBstr(m_context->app->country);
     });
 }
 
@@ -164,7 +164,7 @@ HRESULT VetoableInfoObject::get_Key(BSTR* key)
 {
     return hostCall<VetoableActionInfo>(m_context, "VetoableActionInfo.get_Key", {}, [&] {
         requirePointer(key);
-        *key = toBstr(action().key);
+        *key = com::newBstr(action().key);
     });
 }
 
@@ -172,7 +172,7 @@ HRESULT VetoableInfoObject::get_OldValue(BSTR* value)
 {
     return hostCall<VetoableActionInfo>(m_context, "VetoableActionInfo.get_OldValue", {}, [&] {
         requirePointer(value);
-        *value = toBstr(action().oldValue);
+        *value = com::newBstr(action().oldValue);
     });
 }
 
@@ -180,7 +180,7 @@ HRESULT VetoableInfoObject::get_NewValue(BSTR* value)
 {
     return hostCall<VetoableActionInfo>(m_context, "VetoableActionInfo.get_NewValue", {}, [&] {
         requirePointer(value);
-        *value = toBstr(action().newValue);
+        *value = com::newBstr(action().newValue);
     });
 }
 

@@ -75,7 +75,7 @@ HRESULT BasketModuleObject::get_Name(BSTR* name)
 {
     return hostCall<XQSModule>(m_context, "XQSModule.get_Name", {}, [&] {
         requirePointer(name);
-        *name = toBstr(QStringLiteral("Basket"));
+        *name = com::newBstr(QStringLiteral("Basket"));
     });
 }
 
@@ -137,12 +137,12 @@ HRESULT BasketObject::get_ItemKeys(VARIANT* keys)
 
 HRESULT BasketObject::Item(BSTR key, IDispatch** item)
 {
-    return hostCall<_Basket>(m_context, "_Basket.Item", {fromBstr(key)}, [&] {
+    return hostCall<_Basket>(m_context, "_Basket.Item", {com::toQString(key)}, [&] {
         requirePointer(item);
         *item = nullptr;
-        const auto data = m_project->basket.item(fromBstr(key));
+        const auto data = m_project->basket.item(com::toQString(key));
         if (!data)
-            fail(E_INVALIDARG, QStringLiteral("The basket has no item \"%1\".").arg(fromBstr(key)));
+            fail(E_INVALIDARG, QStringLiteral("The basket has no item \"%1\".").arg(com::toQString(key)));
         const auto object = itemDataObject(m_context, m_project, data);
         *item = object->asDispatch();
         (*item)->AddRef();
@@ -172,14 +172,14 @@ HRESULT BasketObject::get_Currency(BSTR* code)
 {
     return hostCall<BasketConfig>(m_context, "BasketConfig.get_Currency", {}, [&] {
         requirePointer(code);
-        *code = toBstr(m_project->basket.currency);
+        *code = com::newBstr(m_project->basket.currency);
     });
 }
 
 HRESULT BasketObject::put_Currency(BSTR code)
 {
-    return hostCall<BasketConfig>(m_context, "BasketConfig.put_Currency", {fromBstr(code)}, [&] {
-        const QString value = fromBstr(code);
+    return hostCall<BasketConfig>(m_context, "BasketConfig.put_Currency", {com::toQString(code)}, [&] {
+        const QString value = com::toQString(code);
         if (!isCurrencyCode(value))
             fail(E_INVALIDARG, QStringLiteral("\"%1\" is no currency code (three letters).").arg(value));
         if (value != m_project->basket.currency) {
@@ -290,15 +290,15 @@ HRESULT BasketCalculationObject::GetLineLabel(LONG groupNumber, LONG index, BSTR
     return hostCall<HeaderCalculation>(m_context, "HeaderCalculation.GetLineLabel",
                                        {QString::number(groupNumber), QString::number(index)}, [&] {
                                            requirePointer(label);
-                                           *label = toBstr(line(groupNumber, index).label);
+                                           *label = com::newBstr(line(groupNumber, index).label);
                                        });
 }
 
 HRESULT BasketCalculationObject::SetLineLabel(LONG groupNumber, LONG index, BSTR label)
 {
     return hostCall<HeaderCalculation>(m_context, "HeaderCalculation.SetLineLabel",
-                                       {QString::number(groupNumber), QString::number(index), fromBstr(label)}, [&] {
-                                           const QString text = fromBstr(label);
+                                       {QString::number(groupNumber), QString::number(index), com::toQString(label)}, [&] {
+                                           const QString text = com::toQString(label);
                                            if (!TreeNode::isXmlText(text))
                                                fail(E_INVALIDARG, QStringLiteral("The label holds a character a "
                                                                                  "project file cannot hold."));

@@ -2,6 +2,7 @@
 
 #include "host/com/HostObjects_p.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 using namespace XQBServer;
 using namespace WYICOM;
@@ -15,7 +16,7 @@ QString errorDescription(HRESULT hr)
     try {
         com::OleCheck(hr);
     } catch (const com::EOleException& e) {
-        return QString::fromStdU16String(e.description());
+        return com::toQString(e.description());
     }
     return {};
 }
@@ -142,8 +143,8 @@ void ComHost::selectionChanged(BasketView& view)
 void ComHost::tableItemAdded(BasketView& view, const QString& viewId, const QString& beforeId)
 {
     if (const auto object = viewFor(view)) {
-        const com::BStr id(viewId.toStdU16String());
-        const com::BStr before(beforeId.toStdU16String());
+        const com::BStr id = com::toBStr(viewId);
+        const com::BStr before = com::toBStr(beforeId);
         object->fire("TableItemAdded",
                      [&](IBasketViewEvents* sink) { return sink->TableItemAdded(id.get(), before.get()); });
     }
@@ -153,9 +154,9 @@ void ComHost::treeItemAdded(BasketView& view, const QString& viewId, const QStri
                             const QString& beforeId)
 {
     if (const auto object = viewFor(view)) {
-        const com::BStr id(viewId.toStdU16String());
-        const com::BStr father(fatherId.toStdU16String());
-        const com::BStr before(beforeId.toStdU16String());
+        const com::BStr id = com::toBStr(viewId);
+        const com::BStr father = com::toBStr(fatherId);
+        const com::BStr before = com::toBStr(beforeId);
         object->fire("TreeItemAdded", [&](IBasketViewEvents* sink) {
             return sink->TreeItemAdded(id.get(), father.get(), before.get());
         });
@@ -165,7 +166,7 @@ void ComHost::treeItemAdded(BasketView& view, const QString& viewId, const QStri
 void ComHost::itemUpdated(BasketView& view, const QString& viewId, long flags)
 {
     if (const auto object = viewFor(view)) {
-        const com::BStr id(viewId.toStdU16String());
+        const com::BStr id = com::toBStr(viewId);
         object->fire("ItemUpdated", [&](IBasketViewEvents* sink) {
             return sink->ItemUpdated(id.get(), static_cast<LONG>(flags));
         });

@@ -57,21 +57,21 @@ public:
     {
         return hostCall<DomNode>(m_context, "DomNode.get_nodeName", {}, [&] {
             requirePointer(name);
-            *name = toBstr(m_node->name());
+            *name = com::newBstr(m_node->name());
         });
     }
     HRESULT get_nodeValue(BSTR* value) override
     {
         return hostCall<DomNode>(m_context, "DomNode.get_nodeValue", {}, [&] {
             requirePointer(value);
-            *value = toBstr(m_node->data());
+            *value = com::newBstr(m_node->data());
         });
     }
     HRESULT put_nodeValue(BSTR value) override
     {
-        return hostCall<DomNode>(m_context, "DomNode.put_nodeValue", {fromBstr(value)}, [&] {
+        return hostCall<DomNode>(m_context, "DomNode.put_nodeValue", {com::toQString(value)}, [&] {
             if (m_node->kind() == TreeNode::Kind::Text)
-                treeOperation([&] { m_node->setData(fromBstr(value)); });
+                treeOperation([&] { m_node->setData(com::toQString(value)); });
         });
     }
     HRESULT get_nodeType(LONG* type) override
@@ -175,26 +175,26 @@ public:
     {
         return hostCall<DomElement>(m_context, "DomElement.get_tagName", {}, [&] {
             requirePointer(name);
-            *name = toBstr(m_node->name());
+            *name = com::newBstr(m_node->name());
         });
     }
     HRESULT getAttribute(BSTR name, BSTR* value) override
     {
-        return hostCall<DomElement>(m_context, "DomElement.getAttribute", {fromBstr(name)}, [&] {
+        return hostCall<DomElement>(m_context, "DomElement.getAttribute", {com::toQString(name)}, [&] {
             requirePointer(value);
-            *value = toBstr(m_node->attribute(fromBstr(name)));
+            *value = com::newBstr(m_node->attribute(com::toQString(name)));
         });
     }
     HRESULT setAttribute(BSTR name, BSTR value) override
     {
-        return hostCall<DomElement>(m_context, "DomElement.setAttribute", {fromBstr(name), fromBstr(value)}, [&] {
-            treeOperation([&] { m_node->setAttribute(fromBstr(name), fromBstr(value)); });
+        return hostCall<DomElement>(m_context, "DomElement.setAttribute", {com::toQString(name), com::toQString(value)}, [&] {
+            treeOperation([&] { m_node->setAttribute(com::toQString(name), com::toQString(value)); });
         });
     }
     HRESULT removeAttribute(BSTR name) override
     {
-        return hostCall<DomElement>(m_context, "DomElement.removeAttribute", {fromBstr(name)},
-                                    [&] { m_node->removeAttribute(fromBstr(name)); });
+        return hostCall<DomElement>(m_context, "DomElement.removeAttribute", {com::toQString(name)},
+                                    [&] { m_node->removeAttribute(com::toQString(name)); });
     }
 };
 
@@ -206,13 +206,13 @@ public:
     {
         return hostCall<DomCharacterData>(m_context, "DomCharacterData.get_data", {}, [&] {
             requirePointer(data);
-            *data = toBstr(m_node->data());
+            *data = com::newBstr(m_node->data());
         });
     }
     HRESULT put_data(BSTR data) override
     {
-        return hostCall<DomCharacterData>(m_context, "DomCharacterData.put_data", {fromBstr(data)},
-                                          [&] { treeOperation([&] { m_node->setData(fromBstr(data)); }); });
+        return hostCall<DomCharacterData>(m_context, "DomCharacterData.put_data", {com::toQString(data)},
+                                          [&] { treeOperation([&] { m_node->setData(com::toQString(data)); }); });
     }
     HRESULT get_length(LONG* length) override
     {
@@ -238,21 +238,21 @@ public:
     }
     HRESULT createElement(BSTR tagName, DomElement** element) override
     {
-        return hostCall<DomDocument>(m_context, "DomDocument.createElement", {fromBstr(tagName)}, [&] {
+        return hostCall<DomDocument>(m_context, "DomDocument.createElement", {com::toQString(tagName)}, [&] {
             requirePointer(element);
             *element = nullptr;
             std::shared_ptr<TreeNode> created;
-            treeOperation([&] { created = m_node->createElement(fromBstr(tagName)); });
+            treeOperation([&] { created = m_node->createElement(com::toQString(tagName)); });
             *element = static_cast<DomElement*>(domNode(m_context, created).detach());
         });
     }
     HRESULT createTextNode(BSTR data, DomCharacterData** text) override
     {
-        return hostCall<DomDocument>(m_context, "DomDocument.createTextNode", {fromBstr(data)}, [&] {
+        return hostCall<DomDocument>(m_context, "DomDocument.createTextNode", {com::toQString(data)}, [&] {
             requirePointer(text);
             *text = nullptr;
             std::shared_ptr<TreeNode> created;
-            treeOperation([&] { created = m_node->createText(fromBstr(data)); });
+            treeOperation([&] { created = m_node->createText(com::toQString(data)); });
             *text = static_cast<DomCharacterData*>(domNode(m_context, created).detach());
         });
     }
@@ -310,20 +310,20 @@ public:
     {
         return hostCall<DomAttr>(m_context, "DomAttr.get_name", {}, [&] {
             requirePointer(name);
-            *name = toBstr(m_name);
+            *name = com::newBstr(m_name);
         });
     }
     HRESULT get_value(BSTR* value) override
     {
         return hostCall<DomAttr>(m_context, "DomAttr.get_value", {}, [&] {
             requirePointer(value);
-            *value = toBstr(m_element->attribute(m_name));
+            *value = com::newBstr(m_element->attribute(m_name));
         });
     }
     HRESULT put_value(BSTR value) override
     {
-        return hostCall<DomAttr>(m_context, "DomAttr.put_value", {fromBstr(value)},
-                                 [&] { treeOperation([&] { m_element->setAttribute(m_name, fromBstr(value)); }); });
+        return hostCall<DomAttr>(m_context, "DomAttr.put_value", {com::toQString(value)},
+                                 [&] { treeOperation([&] { m_element->setAttribute(m_name, com::toQString(value)); }); });
     }
 
 private:
@@ -389,11 +389,11 @@ public:
     }
     HRESULT getNamedItem(BSTR name, DomNode** node) override
     {
-        return hostCall<DomNamedNodeMap>(m_context, "DomNamedNodeMap.getNamedItem", {fromBstr(name)}, [&] {
+        return hostCall<DomNamedNodeMap>(m_context, "DomNamedNodeMap.getNamedItem", {com::toQString(name)}, [&] {
             requirePointer(node);
             *node = nullptr;
-            if (m_element->hasAttribute(fromBstr(name)))
-                *node = com::make<AttributeObject>(m_context, m_element, fromBstr(name)).detach();
+            if (m_element->hasAttribute(com::toQString(name)))
+                *node = com::make<AttributeObject>(m_context, m_element, com::toQString(name)).detach();
         });
     }
     HRESULT item(LONG index, DomNode** node) override

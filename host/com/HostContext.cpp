@@ -49,21 +49,6 @@ void requirePointer(const void* out)
         throw com::EOleException(E_POINTER, {}, kErrorSource);
 }
 
-BSTR toBstr(const QString& text)
-{
-    return com::BStr(text.toStdU16String()).detach();
-}
-
-QString fromBstr(BSTR text)
-{
-    return QString::fromStdU16String(std::u16string(com::BStr::view(text)));
-}
-
-QString variantText(const VARIANT& value)
-{
-    return QString::fromStdU16String(com::Variant(value).toU16());
-}
-
 double variantDouble(const VARIANT& value)
 {
     return com::Variant(value).toDouble();
@@ -81,13 +66,13 @@ com::Variant textArray(const QStringList& texts)
 {
     std::vector<com::Variant> elements;
     for (const auto& text : texts)
-        elements.emplace_back(std::u16string_view(text.toStdU16String()));
+        elements.push_back(com::toVariant(text));
     return variantArray(std::move(elements));
 }
 
 com::Variant currencyArray(double amount, const QString& symbol)
 {
-    return variantArray({com::Variant(amount), com::Variant(std::u16string_view(symbol.toStdU16String()))});
+    return variantArray({com::Variant(amount), com::toVariant(symbol)});
 }
 
 com::Variant calculationEntry(int state, double amount, const QString& symbol)
@@ -113,7 +98,7 @@ QString describe(const VARIANT& value)
         return QStringLiteral("[empty]");
     default:
         try {
-            return variantText(value);
+            return com::textOfVariant(value);
         } catch (...) {
             return QStringLiteral("[value]");
         }

@@ -12,6 +12,7 @@
 #include "platform/com/Holders.h"
 #include "platform/com/OleException.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QString>
 #include <QStringList>
@@ -91,9 +92,6 @@ HRESULT guarded(REFIID iid, Body&& body) noexcept
 
 // ---- values ----
 
-BSTR toBstr(const QString& text);
-QString fromBstr(BSTR text);
-QString variantText(const VARIANT& value);
 double variantDouble(const VARIANT& value); // DISP_E_TYPEMISMATCH when it does not convert
 
 // Zero-based VARIANT arrays (see the value arrays of WYICOM_TLB.h).

@@ -61,20 +61,20 @@ HRESULT ItemDataObject::get_Id(BSTR* key)
 {
     return hostCall<WYICOM::BasketItemData>(m_context, "BasketItemData.get_Id", {}, [&] {
         requirePointer(key);
-        *key = toBstr(m_item->key);
+        *key = com::newBstr(m_item->key);
     });
 }
 
 HRESULT ItemDataObject::GetProperty(BSTR key, VARIANT_BOOL flag, VARIANT* value)
 {
     return hostCall<WYICOM::BasketItemData>(
-        m_context, "BasketItemData.GetProperty", {fromBstr(key), boolText(flag != VARIANT_FALSE)}, [&] {
+        m_context, "BasketItemData.GetProperty", {com::toQString(key), boolText(flag != VARIANT_FALSE)}, [&] {
             requirePointer(value);
             VariantInit(value);
-            const QString* found = m_item->property(fromBstr(key));
+            const QString* found = m_item->property(com::toQString(key));
             if (!found)
-                fail(E_INVALIDARG, QStringLiteral("The item has no property \"%1\".").arg(fromBstr(key)));
-            com::Variant(std::u16string_view(found->toStdU16String())).detach(value);
+                fail(E_INVALIDARG, QStringLiteral("The item has no property \"%1\".").arg(com::toQString(key)));
+            com::toVariant(*found).detach(value);
         });
 }
 
@@ -82,7 +82,7 @@ HRESULT ItemDataObject::get_PositionNumber(BSTR* value)
 {
     return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_PositionNumber", {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_item->position);
+        *value = com::newBstr(m_item->position);
     });
 }
 
@@ -90,7 +90,7 @@ HRESULT ItemDataObject::get_Text(BSTR* value)
 {
     return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Text", {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_item->text);
+        *value = com::newBstr(m_item->text);
     });
 }
 
@@ -115,7 +115,7 @@ HRESULT ItemDataObject::get_ItemType(LONG* value)
     {                                                                                                             \
         return hostCall<BasketArticle>(m_context, "BasketArticle.get_" #Name, {}, [&] {                          \
             requirePointer(value);                                                                                \
-            *value = toBstr(article().field);                                                                     \
+            *value = com::newBstr(article().field);                                                                     \
         });                                                                                                       \
     }
 HOST_ARTICLE_TEXT(BaseArticleNumber, baseArticleNumber)
@@ -133,7 +133,7 @@ HRESULT ItemDataObject::get_ArticleNumber(LONG kind, BSTR* value)
         requirePointer(value);
         if (kind < 1 || kind > 3)
             fail(E_INVALIDARG, QStringLiteral("Article number kinds are 1 to 3, not %1.").arg(kind));
-        *value = toBstr(article().numberTexts[static_cast<std::size_t>(kind - 1)]);
+        *value = com::newBstr(article().numberTexts[static_cast<std::size_t>(kind - 1)]);
     });
 }
 
@@ -153,7 +153,7 @@ HRESULT ItemDataObject::get_Features(VARIANT* features)
         VariantInit(features);
         std::vector<com::Variant> list;
         for (const auto& f : article().features) {
-            const auto text = [](const QString& s) { return com::Variant(std::u16string_view(s.toStdU16String())); };
+            const auto text = [](const QString& s) { return com::toVariant(s); };
             list.push_back(variantArray({text(f.nameKey), text(f.name), text(f.valueKey), text(f.value),
                                          com::Variant(static_cast<LONG>(f.flags))}));
         }
@@ -251,7 +251,7 @@ namespace {
 
 void setText(DiscountLine& line, BSTR text)
 {
-    const QString value = fromBstr(text);
+    const QString value = com::toQString(text);
     if (!TreeNode::isXmlText(value))
         fail(E_INVALIDARG, QStringLiteral("The text holds a character a project file cannot hold."));
     line.text = value;
@@ -286,7 +286,7 @@ HRESULT ItemCalculationObject::getCustomerDiscountText(LONG index, BSTR* text)
     return hostCall<WYICOM::ItemCalculation>(m_context, "ItemCalculation.getCustomerDiscountText",
                                              {QString::number(index)}, [&] {
                                                  requirePointer(text);
-                                                 *text = toBstr(line(true, index).text);
+                                                 *text = com::newBstr(line(true, index).text);
                                              });
 }
 
@@ -295,14 +295,14 @@ HRESULT ItemCalculationObject::getVendorDiscountText(LONG index, BSTR* text)
     return hostCall<WYICOM::ItemCalculation>(m_context, "ItemCalculation.getVendorDiscountText",
                                              {QString::number(index)}, [&] {
                                                  requirePointer(text);
-                                                 *text = toBstr(line(false, index).text);
+                                                 *text = com::newBstr(line(false, index).text);
                                              });
 }
 
 HRESULT ItemCalculationObject::setCustomerDiscountText(LONG index, BSTR text)
 {
     return hostCall<WYICOM::ItemCalculation>(m_context, "ItemCalculation.setCustomerDiscountText",
-                                             {QString::number(index), fromBstr(text)}, [&] {
+                                             {QString::number(index), com::toQString(text)}, [&] {
                                                  setText(line(true, index), text);
                                                  changed();
                                              });
@@ -311,7 +311,7 @@ HRESULT ItemCalculationObject::setCustomerDiscountText(LONG index, BSTR text)
 HRESULT ItemCalculationObject::setVendorDiscountText(LONG index, BSTR text)
 {
     return hostCall<WYICOM::ItemCalculation>(m_context, "ItemCalculation.setVendorDiscountText",
-                                             {QString::number(index), fromBstr(text)}, [&] {
+                                             {QString::number(index), com::toQString(text)}, [&] {
                                                  setText(line(false, index), text);
                                                  changed();
                                              });

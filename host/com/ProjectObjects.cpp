@@ -67,8 +67,8 @@ HRESULT ProjectManagerObject::NewProject()
 
 HRESULT ProjectManagerObject::OpenProject(BSTR fileName)
 {
-    return hostCall<_ProjectManager>(m_context, "_ProjectManager.OpenProject", {fromBstr(fileName)}, [&] {
-        runOperation([&] { return m_context->app->openProject(fromBstr(fileName)); });
+    return hostCall<_ProjectManager>(m_context, "_ProjectManager.OpenProject", {com::toQString(fileName)}, [&] {
+        runOperation([&] { return m_context->app->openProject(com::toQString(fileName)); });
     });
 }
 
@@ -80,10 +80,10 @@ HRESULT ProjectManagerObject::SaveProject()
 
 HRESULT ProjectManagerObject::SaveProjectAs(BSTR fileName)
 {
-    return hostCall<_ProjectManager>(m_context, "_ProjectManager.SaveProjectAs", {fromBstr(fileName)}, [&] {
-        if (fromBstr(fileName).isEmpty())
+    return hostCall<_ProjectManager>(m_context, "_ProjectManager.SaveProjectAs", {com::toQString(fileName)}, [&] {
+        if (com::toQString(fileName).isEmpty())
             fail(E_INVALIDARG, QStringLiteral("A file name is needed."));
-        runOperation([&] { return m_context->app->saveProject(fromBstr(fileName)); });
+        runOperation([&] { return m_context->app->saveProject(com::toQString(fileName)); });
     });
 }
 
@@ -130,7 +130,7 @@ HRESULT ProjectObject::get_Name(BSTR* value)
 {
     return hostCall<WYICOM::Project>(m_context, "Project.get_Name", {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_project->name());
+        *value = com::newBstr(m_project->name());
     });
 }
 
@@ -138,7 +138,7 @@ HRESULT ProjectObject::get_FileName(BSTR* value)
 {
     return hostCall<WYICOM::Project>(m_context, "Project.get_FileName", {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_project->fileName);
+        *value = com::newBstr(m_project->fileName);
     });
 }
 
@@ -208,29 +208,29 @@ HRESULT SettingsObject::getText(const char* member, QString ProjectSettingsData:
 {
     return hostCall<ProjectSettings>(m_context, member, {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_project->settings.*field);
+        *value = com::newBstr(m_project->settings.*field);
     });
 }
 
 HRESULT SettingsObject::putText(const char* member, QString ProjectSettingsData::*field, BSTR value)
 {
-    return hostCall<ProjectSettings>(m_context, member, {fromBstr(value)},
-                                     [&] { setChecked(*m_project, m_project->settings.*field, fromBstr(value)); });
+    return hostCall<ProjectSettings>(m_context, member, {com::toQString(value)},
+                                     [&] { setChecked(*m_project, m_project->settings.*field, com::toQString(value)); });
 }
 
 HRESULT SettingsObject::getAddress(const char* member, QString ProjectAddress::*field, BSTR* value)
 {
     return hostCall<ProjectSettingsAddress>(m_context, member, {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_project->settings.address.*field);
+        *value = com::newBstr(m_project->settings.address.*field);
     });
 }
 
 HRESULT SettingsObject::putAddress(const char* member, QString ProjectAddress::*field, BSTR value)
 {
     return hostCall<ProjectSettingsAddress>(
-        m_context, member, {fromBstr(value)},
-        [&] { setChecked(*m_project, m_project->settings.address.*field, fromBstr(value)); });
+        m_context, member, {com::toQString(value)},
+        [&] { setChecked(*m_project, m_project->settings.address.*field, com::toQString(value)); });
 }
 
 #define HOST_SETTINGS_PROPERTY(Interface, Name, field)                                                             \
@@ -283,10 +283,10 @@ HOST_ADDRESS_PROPERTY(EMail, email)
 
 HRESULT SettingsObject::GetPluginData(BSTR appKey, IDispatch** root)
 {
-    return hostCall<ProjectSettings2>(m_context, "ProjectSettings2.GetPluginData", {fromBstr(appKey)}, [&] {
+    return hostCall<ProjectSettings2>(m_context, "ProjectSettings2.GetPluginData", {com::toQString(appKey)}, [&] {
         requirePointer(root);
         *root = nullptr;
-        const QString key = fromBstr(appKey);
+        const QString key = com::toQString(appKey);
         if (key.isEmpty())
             fail(E_INVALIDARG, QStringLiteral("Plug-in data needs an application key."));
         const auto node = m_project->pluginData(key, true);

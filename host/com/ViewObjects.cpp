@@ -22,7 +22,7 @@ HRESULT ViewObject::get_Name(BSTR* name)
 {
     return hostCall<_BasketView>(m_context, "_BasketView.get_Name", {}, [&] {
         requirePointer(name);
-        *name = toBstr(m_project->view.name);
+        *name = com::newBstr(m_project->view.name);
     });
 }
 
@@ -68,10 +68,10 @@ HRESULT ViewObject::put_Selection(VARIANT ids)
 
 HRESULT ViewObject::Item(BSTR viewId, BasketViewItem** item)
 {
-    return hostCall<_BasketView>(m_context, "_BasketView.Item", {fromBstr(viewId)}, [&] {
+    return hostCall<_BasketView>(m_context, "_BasketView.Item", {com::toQString(viewId)}, [&] {
         requirePointer(item);
         *item = nullptr;
-        const QString id = fromBstr(viewId);
+        const QString id = com::toQString(viewId);
         const ViewRow* row = m_project->view.row(id);
         if (!row)
             fail(E_INVALIDARG, QStringLiteral("The view has no item \"%1\".").arg(id));
@@ -129,7 +129,7 @@ HRESULT ViewItemObject::get_Id(BSTR* viewId)
 {
     return hostCall<BasketViewItem>(m_context, "BasketViewItem.get_Id", {}, [&] {
         requirePointer(viewId);
-        *viewId = toBstr(m_viewId);
+        *viewId = com::newBstr(m_viewId);
     });
 }
 
@@ -138,7 +138,7 @@ HRESULT ViewItemObject::get_ParentId(BSTR* viewId)
     return hostCall<BasketViewItem>(m_context, "BasketViewItem.get_ParentId", {}, [&] {
         requirePointer(viewId);
         const ViewRow* row = m_project->view.row(m_viewId);
-        *viewId = toBstr(row ? row->parentId : QString());
+        *viewId = com::newBstr(row ? row->parentId : QString());
     });
 }
 
@@ -156,7 +156,7 @@ HRESULT ViewItemObject::get_PositionNumber(BSTR* value)
 {
     return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_PositionNumber", {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_item->position);
+        *value = com::newBstr(m_item->position);
     });
 }
 
@@ -164,7 +164,7 @@ HRESULT ViewItemObject::get_Text(BSTR* value)
 {
     return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Text", {}, [&] {
         requirePointer(value);
-        *value = toBstr(m_item->text);
+        *value = com::newBstr(m_item->text);
     });
 }
 

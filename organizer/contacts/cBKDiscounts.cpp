@@ -4,6 +4,7 @@
 #include "foundation/fParse.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <utility>
 
@@ -174,6 +175,6 @@ void TBKDiscounts::writeLine(WYICOM::HeaderCalculation* pCalc, LONG pGroup, LONG
     OleCheck(pCalc->SetLineTotal(pGroup, line, *total.get()));
     com::Variant amount(pItem.Absolut);
     OleCheck(pCalc->SetLineAmount(pGroup, line, *amount.get()));
-    const com::BStr label(pItem.Text.toStdU16String());
+    const com::BStr label = com::toBStr(pItem.Text);
     OleCheck(pCalc->SetLineLabel(pGroup, line, label.get()));
 }

@@ -5,9 +5,9 @@
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
 #include "organizer/contacts/RecordSet.h"
-#include "organizer/contacts/rvlnText_p.h"
 #include "organizer/framework/cVANTBasketDOM.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "platform/com/combase.h"
 #include "platform/win/winuser.h"
 #include "typelibs/WYICOM_TLB.h"
@@ -20,8 +20,8 @@
 using com::BStr;
 using com::ComPtr;
 using com::OleCheck;
-using rvlntext::bstr;
-using rvlntext::qstring;
+using com::toBStr;
+using com::toQString;
 using Rolvane::IRolvane;
 
 namespace {
@@ -66,7 +66,7 @@ QString hostText(Interface* pObject, HRESULT (Interface::*pGetter)(BSTR*))
 {
     BStr value;
     OleCheck((pObject->*pGetter)(value.put()));
-    return qstring(value);
+    return toQString(value);
 }
 
 } // namespace
@@ -275,7 +275,7 @@ bool TBasketRolvane::createRolvane(ComPtr<IRolvane>& pCM, const QString& pLang)
         if (!created)
             throw com::EOleException(E_NOINTERFACE);
         pCM = created;
-        OleCheck(pCM->setGUILanguage(bstr(pLang).get()));
+        OleCheck(pCM->setGUILanguage(toBStr(pLang).get()));
         return true;
     } catch (const std::exception&) {
         appLogException(false);
@@ -299,13 +299,13 @@ bool TBasketRolvane::selectFromRvln()
     try {
         IRolvane& cm = rolvane();
         const std::uint32_t parent = searchParentWindow();
-        OleCheck(cm.selectActiveDB(bstr(FActiveDB).get()));
+        OleCheck(cm.selectActiveDB(toBStr(FActiveDB).get()));
         BStr contactUID;
         VARIANT_BOOL found = VARIANT_FALSE;
         const std::int32_t result = cm.showSearchGUI(parent, contactUID.put(), &found);
         if (result != 0 || found == VARIANT_FALSE)
             return false;
-        FActiveContactUID = qstring(contactUID);
+        FActiveContactUID = toQString(contactUID);
         return true;
     } catch (const std::exception&) {
         appLogException(false);
@@ -353,11 +353,11 @@ com::Variant TBasketRolvane::readDiscounts(const QString& pArticleManufacturerID
                                            const QString& pBaseArticleNumber, const QString& pArticleVariantCode)
 {
     IRolvane& cm = rolvane();
-    OleCheck(cm.selectActiveDB(bstr(FActiveDB).get()));
+    OleCheck(cm.selectActiveDB(toBStr(FActiveDB).get()));
     com::Variant result;
-    OleCheck(cm.readDiscounts(bstr(FActiveContactUID).get(), bstr(pArticleManufacturerID).get(),
-                              bstr(pArticleSeriesID).get(), bstr(pBaseArticleNumber).get(),
-                              bstr(pArticleVariantCode).get(), result.put()));
+    OleCheck(cm.readDiscounts(toBStr(FActiveContactUID).get(), toBStr(pArticleManufacturerID).get(),
+                              toBStr(pArticleSeriesID).get(), toBStr(pBaseArticleNumber).get(),
+                              toBStr(pArticleVariantCode).get(), result.put()));
     return result;
 }
 
@@ -366,17 +366,17 @@ com::Variant TBasketRolvane::readVendorDiscounts(const QString& pArticleManufact
                                                  const QString& pArticleVariantCode)
 {
     IRolvane& cm = rolvane();
-    OleCheck(cm.selectActiveDB(bstr(FActiveDB).get()));
+    OleCheck(cm.selectActiveDB(toBStr(FActiveDB).get()));
     com::Variant result;
-    OleCheck(cm.readVendorDiscounts(bstr(pArticleManufacturerID).get(), bstr(pArticleSeriesID).get(),
-                                    bstr(pBaseArticleNumber).get(), bstr(pArticleVariantCode).get(), result.put()));
+    OleCheck(cm.readVendorDiscounts(toBStr(pArticleManufacturerID).get(), toBStr(pArticleSeriesID).get(),
+                                    toBStr(pBaseArticleNumber).get(), toBStr(pArticleVariantCode).get(), result.put()));
     return result;
 }
 
 ComPtr<Rolvane::ITextManager> TBasketRolvane::getTextManager()
 {
     IRolvane& cm = rolvane();
-    OleCheck(cm.selectActiveDB(bstr(FActiveDB).get()));
+    OleCheck(cm.selectActiveDB(toBStr(FActiveDB).get()));
     ComPtr<Rolvane::ITextManager> manager;
     OleCheck(cm.getTextManager(manager.put()));
     return manager;

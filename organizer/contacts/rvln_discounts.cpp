@@ -2,9 +2,9 @@
 
 #include "foundation/fCursors.h"
 #include "organizer/contacts/cBasketRolvane.h"
-#include "organizer/contacts/rvlnText_p.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QStringList>
 
@@ -13,8 +13,8 @@
 using com::BStr;
 using com::ComPtr;
 using com::OleCheck;
-using rvlntext::bstr;
-using rvlntext::qstring;
+using com::toBStr;
+using com::toQString;
 
 namespace {
 
@@ -100,13 +100,13 @@ TArticleIds articleIds(WYICOM::BasketArticle& pArticle)
     TArticleIds ids;
     BStr text;
     OleCheck(pArticle.get_BaseArticleNumber(text.put()));
-    ids.baseArticleNumber = qstring(text);
+    ids.baseArticleNumber = toQString(text);
     OleCheck(pArticle.get_VariantCode(text.put()));
-    ids.variantCode = qstring(text);
+    ids.variantCode = toQString(text);
     OleCheck(pArticle.get_SeriesId(text.put()));
-    ids.seriesId = qstring(text);
+    ids.seriesId = toQString(text);
     OleCheck(pArticle.get_ManufacturerId(text.put()));
-    ids.manufacturerId = qstring(text);
+    ids.manufacturerId = toQString(text);
     return ids;
 }
 
@@ -155,7 +155,7 @@ bool TRolvaneDiscounts::updateDiscountsSpecific(const QString& pItemID)
         return false;
 
     ComPtr<WYICOM::BasketViewItem> viewItem;
-    OleCheck(view->Item(bstr(pItemID).get(), viewItem.put()));
+    OleCheck(view->Item(toBStr(pItemID).get(), viewItem.put()));
     // A selected id the view no longer shows, or a row without data, fails alone; the rest of the run goes on.
     if (!viewItem)
         return false;

@@ -5,6 +5,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "typelibs/WYICOM_TLB.h"
 
 namespace contactediting {
@@ -17,7 +18,7 @@ using WYICOM::ProjectSettingsAddress;
 void put(ProjectSettingsAddress& pAddress, HRESULT (ProjectSettingsAddress::*pSetter)(BSTR),
          const TBaseContactItem& pItem, const QString& pKey)
 {
-    const com::BStr value(pItem.getData(pKey).toStdU16String());
+    const com::BStr value = com::toBStr(pItem.getData(pKey));
     com::OleCheck((pAddress.*pSetter)(value.get()));
 }
 
@@ -65,7 +66,7 @@ void writeProjectSettings(const TBaseContactItem& pFirst, WYICOM::ProjectSetting
     if (!pSettings)
         return;
     if (const auto customer = com::try_query<WYICOM::ProjectSettingsCustomer>(pSettings)) {
-        const com::BStr number(pFirst.getData(K::customerID).toStdU16String());
+        const com::BStr number = com::toBStr(pFirst.getData(K::customerID));
         com::OleCheck(customer->put_CustomerNumber(number.get()));
     }
     const auto address = com::try_query<ProjectSettingsAddress>(pSettings);

@@ -4,6 +4,7 @@
 #include "organizer/framework/cPluginBskManager.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "typelibs/WYICOM_TLB.h"
 #include "typelibs/XQBServer_TLB.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 using com::ComPtr;
 using com::OleCheck;
-
-QString textOf(const com::Variant& pValue)
-{
-    return QString::fromStdU16String(pValue.toU16());
-}
 
 // The basket's codes; empty when the basket does not offer Basket2 (a host without currency lists).
 std::vector<com::Variant> basketCodes(const TPluginBasketManager& pManager)
@@ -63,16 +59,16 @@ TCurrencyChoice readCurrencyChoice(const TPluginBasketManager& pManager)
             OleCheck(options->get_Currencies(known.put()));
             for (const com::Variant& code : orgvariant::arrayElements(known).value_or(std::vector<com::Variant>{}))
                 if (containsValue(basket, code))
-                    codes.append(textOf(code));
+                    codes.append(com::textOfVariant(code));
         } else {
             for (const com::Variant& code : basket)
-                codes.append(textOf(code));
+                codes.append(com::textOfVariant(code));
         }
     }
 
     com::BStr current;
     OleCheck(pManager.getBasketConfig()->get_Currency(current.put()));
-    const QString currentCode = QString::fromStdU16String(current.toU16());
+    const QString currentCode = com::toQString(current);
     if (!codes.contains(currentCode, Qt::CaseInsensitive))
         codes.append(currentCode);
     codes.sort(Qt::CaseInsensitive);
@@ -88,7 +84,7 @@ TCurrencyChoice readCurrencyChoice(const TPluginBasketManager& pManager)
 
 void setBasketCurrency(const TPluginBasketManager& pManager, const QString& pCode)
 {
-    const com::BStr code(pCode.toStdU16String());
+    const com::BStr code = com::toBStr(pCode);
     OleCheck(pManager.getBasketConfig()->put_Currency(code.get()));
 }
 

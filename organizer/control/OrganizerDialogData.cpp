@@ -9,6 +9,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "typelibs/WYICOM_TLB.h"
 
 #include <QFileInfo>
@@ -26,11 +27,6 @@ using WYICOM::ProjectSettings2;
 
 const QString kRecentSection = QStringLiteral("Recent");
 const QString kStateValue = QStringLiteral("PrjState");
-
-QString text(const com::BStr& pValue)
-{
-    return QString::fromStdU16String(pValue.toU16());
-}
 
 // The current project's settings; without a project the host's answer to the basket request is the error.
 com::ComPtr<ProjectSettings2> requireSettings(const TPluginBasketManager& pManager)
@@ -57,7 +53,7 @@ QString readText(ProjectSettings& pSettings, HRESULT (ProjectSettings::*pGetter)
 {
     com::BStr value;
     com::OleCheck((pSettings.*pGetter)(value.put()));
-    return text(value);
+    return com::toQString(value);
 }
 
 // Days since 1899-12-30; the fraction is the time of day, also before that day.
@@ -110,7 +106,7 @@ TProjectInfo readProjectInfo(const TPluginBasketManager& pManager)
     TProjectInfo info;
     com::BStr fileName;
     com::OleCheck(project->get_FileName(fileName.put()));
-    info.FileName = text(fileName);
+    info.FileName = com::toQString(fileName);
     DATE created = 0;
     DATE modified = 0;
     com::OleCheck(project->get_CreationDate(&created));

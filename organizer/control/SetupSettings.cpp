@@ -11,6 +11,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "typelibs/WYICOM_TLB.h"
 
 namespace orgsetup {
@@ -26,9 +27,9 @@ void putWhenChanged(Intf& pIntf, HRESULT (Intf::*pGetter)(BSTR*), HRESULT (Intf:
 {
     com::BStr current;
     com::OleCheck((pIntf.*pGetter)(current.put()));
-    if (QString::fromStdU16String(current.toU16()) == pValue)
+    if (com::toQString(current) == pValue)
         return;
-    const com::BStr value(pValue.toStdU16String());
+    const com::BStr value = com::toBStr(pValue);
     com::OleCheck((pIntf.*pSetter)(value.get()));
 }
 

@@ -24,6 +24,7 @@
 #include "foundation/fSystem.h"
 #include "foundation/qzvGetText.h"
 #include "platform/com/Holders.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -70,11 +71,6 @@ TORGGlobal& globals()
     if (!global)
         throw std::logic_error("The Organizer's globals are not there.");
     return *global;
-}
-
-QString text(const com::BStr& pValue)
-{
-    return QString::fromStdU16String(pValue.toU16());
 }
 
 // Stored dates: "value" in ISO form is authoritative, the user-locale "text" is read only when the value is
@@ -146,7 +142,7 @@ void TORGPluginController::init()
     XQSApplication* app = FPlugin->App();
     if (const auto app2 = com::try_query<XQSApplication2>(app)) {
         if (getDebugLevel() < kHideModuleDebugLevel)
-            com::OleCheck(app2->SetProperty(com::BStr(kHideModuleProperty.toStdU16String()).get(),
+            com::OleCheck(app2->SetProperty(com::toBStr(kHideModuleProperty).get(),
                                             com::BStr(u"true").get()));
     }
     TORGGlobal& global = globals();
@@ -222,11 +218,11 @@ bool TORGPluginController::showRolvane()
     if (!contacts.createRolvane(manager, contacts.Language()))
         return false;
     const TActivationContext context;
-    com::OleCheck(manager->selectActiveDB(com::BStr(contacts.Database().toStdU16String()).get()));
+    com::OleCheck(manager->selectActiveDB(com::toBStr(contacts.Database()).get()));
     if (!fileTimeValid(contacts.Database())) {
         com::BStr chosen;
         com::OleCheck(manager->getActiveDB(chosen.put()));
-        contacts.setDatabase(text(chosen));
+        contacts.setDatabase(com::toQString(chosen));
     }
     wait.reset();
     // The window's modal result tells nothing here.
@@ -367,7 +363,7 @@ void TORGPluginController::doProjectNameChanged(WYICOM::Project* pProject)
         return;
     com::BStr name;
     com::OleCheck(pProject->get_Name(name.put()));
-    if (text(name).isEmpty())
+    if (com::toQString(name).isEmpty())
         initNewProject();
 }
 
@@ -395,9 +391,9 @@ void TORGPluginController::initNewProject()
     if (const auto settings = global.BskMan()->getProjectSettings()) {
         com::BStr number;
         com::OleCheck(settings->get_ProjectNumber(number.put()));
-        if (text(number).isEmpty()) {
+        if (com::toQString(number).isEmpty()) {
             const QString next = nextProjectNumber();
-            com::OleCheck(settings->put_ProjectNumber(com::BStr(next.toStdU16String()).get()));
+            com::OleCheck(settings->put_ProjectNumber(com::toBStr(next).get()));
         }
     }
     // The dealer and the sales person of the settings go into the new project, the sales person also as its
@@ -440,7 +436,7 @@ void TORGPluginController::doVetoableAction(VetoableActionInfo* pInfo)
 {
     com::BStr key;
     com::OleCheck(pInfo->get_Key(key.put()));
-    const QString action = text(key);
+    const QString action = com::toQString(key);
     if (action == QLatin1String("project::SaveAs") && QApplication::activeModalWidget()) {
         com::OleCheck(pInfo->put_Result(-1));
         return;
@@ -456,7 +452,7 @@ void TORGPluginController::doVetoableAction(VetoableActionInfo* pInfo)
         com::BStr newValue;
         com::OleCheck(pInfo->get_OldValue(oldValue.put()));
         com::OleCheck(pInfo->get_NewValue(newValue.put()));
-        if (text(oldValue) != text(newValue))
+        if (com::toQString(oldValue) != com::toQString(newValue))
             com::OleCheck(pInfo->put_Result(0));
         return;
     }

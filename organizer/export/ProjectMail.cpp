@@ -6,13 +6,13 @@
 #include "foundation/fFileUtils.h"
 #include "foundation/qzvGetText.h"
 #include "foundation/sendmail.h"
-#include "organizer/contacts/rvlnText_p.h"
 #include "organizer/export/SoxExporter.h"
 #include "organizer/framework/cPluginBskManager.h"
 #include "organizer/framework/cVANTBasketDOM.h"
 #include "organizer/framework/global.h"
 #include "platform/com/OleException.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "platform/shell/mapi.h"
 
 #include <QFileInfo>
@@ -41,7 +41,7 @@ bool prepareProjectFile(TPluginBasketManager& pManager, QString& pFileName)
     if (project) {
         com::BStr name;
         OleCheck(project->get_FileName(name.put()));
-        pFileName = rvlntext::qstring(name);
+        pFileName = com::toQString(name);
     }
     if (!project || !fileTimeValid(pFileName)) {
         showInfo(translateText(QStringLiteral("You have to save the current project to a file first.")));

@@ -5,7 +5,6 @@
 #include "foundation/fFileUtils.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/contacts/cBskContactItem.h"
-#include "organizer/contacts/rvlnText_p.h"
 #include "organizer/control/frmDM.h"
 #include "organizer/framework/cPluginBskManager.h"
 #include "organizer/framework/cVANTBasketDOM.h"
@@ -13,6 +12,7 @@
 #include "organizer/framework/xqb_types.h"
 #include "platform/com/OleException.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,8 +28,8 @@
 using com::BStr;
 using com::ComPtr;
 using com::OleCheck;
-using rvlntext::bstr;
-using rvlntext::qstring;
+using com::toBStr;
+using com::toQString;
 
 namespace {
 
@@ -76,10 +76,10 @@ TPositionKind positionKind(LONG pType)
 std::optional<QString> lookupProperty(WYICOM::BasketItemData& pData, const QString& pKey, bool pFlag)
 {
     com::Variant value;
-    if (FAILED(pData.GetProperty(bstr(pKey).get(), pFlag ? VARIANT_TRUE : VARIANT_FALSE, value.put())))
+    if (FAILED(pData.GetProperty(toBStr(pKey).get(), pFlag ? VARIANT_TRUE : VARIANT_FALSE, value.put())))
         return std::nullopt;
     try {
-        return QString::fromStdU16String(value.toU16());
+        return com::textOfVariant(value);
     } catch (const com::EOleException&) {
         return std::nullopt;
     }
@@ -96,7 +96,7 @@ QString hostText(Intf& pObject, Getter pGetter)
 {
     BStr value;
     OleCheck((pObject.*pGetter)(value.put()));
-    return qstring(value);
+    return toQString(value);
 }
 
 QString fullName(const TBaseContactItem* pContact)
@@ -392,9 +392,9 @@ void TXQB2SOXExporter::writePositions()
                 element(QStringLiteral("tyEbnPosCou"), count);
                 nested(QStringLiteral("tyEbnPOSs"), [&] {
                     for (LONG i = idList.LowBound(); i <= idList.HighBound(); ++i) {
-                        const QString id = QString::fromStdU16String(idList.getVarElem(i).toU16());
+                        const QString id = com::textOfVariant(idList.getVarElem(i));
                         ComPtr<WYICOM::BasketViewItem> item;
-                        OleCheck(view->Item(bstr(id).get(), item.put()));
+                        OleCheck(view->Item(toBStr(id).get(), item.put()));
                         if (!item)
                             throw com::EOleException(E_POINTER, u"The basket view has no item " + id.toStdU16String());
                         writePosition(*item);
@@ -501,7 +501,7 @@ void TXQB2SOXExporter::writeArticlePosition(WYICOM::BasketViewItem& pViewItem, W
     const auto number = [&article](LONG pKind) {
         BStr value;
         OleCheck(article->get_ArticleNumber(pKind, value.put()));
-        return qstring(value);
+        return toQString(value);
     };
     using Art = WYICOM::BasketArticle;
 

@@ -3,13 +3,13 @@
 #include "foundation/ExceptGuard.h"
 #include "foundation/fDialogs.h"
 #include "foundation/qzvGetText.h"
-#include "organizer/contacts/rvlnText_p.h"
 #include "organizer/export/ProjectMail.h"
 #include "organizer/export/SoxExporter.h"
 #include "organizer/framework/cPluginBskManager.h"
 #include "organizer/framework/global.h"
 #include "platform/com/OleException.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "platform/win/WidgetWindows.h"
 
 #include <QAction>
@@ -121,7 +121,7 @@ void TdmExport::acSOXExportBeforeExecute(QFileDialog& pDialog)
     if (const auto project = requireORGGlobal().BskMan()->currentProject()) {
         com::BStr value;
         com::OleCheck(project->get_Name(value.put()));
-        name = rvlntext::qstring(value);
+        name = com::toQString(value);
     }
     pDialog.selectFile(QFileInfo(name).completeBaseName());
 }

@@ -6,6 +6,7 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 #include "platform/sys/process.h"
 
 #include <QCoreApplication>
@@ -386,8 +387,7 @@ HWND TPluginBasketManager::getXQBWindow() const
         return nullptr;
     com::BStr name;
     OleCheck(FBasketAppInt->get_ApplicationName(name.put()));
-    const std::u16string_view text = name.view();
-    return getXQBWindow(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    return getXQBWindow(com::toQString(name));
 }
 
 void TPluginBasketManager::setProjectChanged(bool pValue)

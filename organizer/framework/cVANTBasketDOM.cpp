@@ -2,6 +2,7 @@
 
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QList>
 #include <QStringView>
@@ -19,19 +20,6 @@ using WYICOM::DomNode;
 using WYICOM::DomNodeList;
 
 namespace {
-
-// constData, not utf16: utf16 would reallocate a caller's string that wraps a literal (a node-name constant).
-com::BStr toBStr(const QString& pText)
-{
-    return com::BStr(std::u16string_view(reinterpret_cast<const char16_t*>(pText.constData()),
-                                         static_cast<std::size_t>(pText.size())));
-}
-
-QString fromBStr(const com::BStr& pText)
-{
-    const std::u16string_view view = pText.view();
-    return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
-}
 
 bool isNameStartChar(char32_t c)
 {
@@ -63,7 +51,7 @@ ComPtr<DomDocument> documentOf(DomNode* pNode)
 ComPtr<DomNode> appendText(DomNode* pParent, const QString& pText, ComPtr<DomCharacterData>* pTextNode = nullptr)
 {
     ComPtr<DomCharacterData> text;
-    OleCheck(documentOf(pParent)->createTextNode(toBStr(pText).get(), text.put()));
+    OleCheck(documentOf(pParent)->createTextNode(com::toBStr(pText).get(), text.put()));
     ComPtr<DomNode> appended;
     OleCheck(pParent->appendChild(text.get(), appended.put()));
     if (pTextNode)
@@ -108,7 +96,7 @@ ComPtr<DomNode> TVANTBasketDOM::PluginDataRoot() const
     if (!settings2)
         return {};
     ComPtr<IDispatch> data;
-    OleCheck(settings2->GetPluginData(toBStr(FAppKey).get(), data.put()));
+    OleCheck(settings2->GetPluginData(com::toBStr(FAppKey).get(), data.put()));
     return data.try_query<DomNode>();
 }
 
@@ -123,7 +111,7 @@ QString TVANTBasketDOM::nodeName(DomNode* pNode)
         return QString();
     com::BStr name;
     OleCheck(pNode->get_nodeName(name.put()));
-    return fromBStr(name);
+    return com::toQString(name);
 }
 
 std::vector<ComPtr<DomNode>> TVANTBasketDOM::childNodes(DomNode* pNode)
@@ -200,13 +188,13 @@ QString TVANTBasketDOM::getNodeAttr(DomNode* pNode, const QString& pAttrName)
     if (count <= 0)
         return QString();
     ComPtr<DomNode> item;
-    OleCheck(attributes->getNamedItem(toBStr(pAttrName).get(), item.put()));
+    OleCheck(attributes->getNamedItem(com::toBStr(pAttrName).get(), item.put()));
     const auto attr = item.try_query<DomAttr>();
     if (!attr)
         return QString();
     com::BStr value;
     OleCheck(attr->get_value(value.put()));
-    return fromBStr(value);
+    return com::toQString(value);
 }
 
 void TVANTBasketDOM::setNodeAttr(DomNode* pNode, const QString& pAttrName, const QString& pAttrVal)
@@ -218,7 +206,7 @@ void TVANTBasketDOM::setNodeAttr(DomNode* pNode, const QString& pAttrName, const
     if (!attributes)
         return;
     const auto element = ComPtr<DomNode>(pNode).query<DomElement>();
-    OleCheck(element->setAttribute(toBStr(pAttrName).get(), toBStr(pAttrVal).get()));
+    OleCheck(element->setAttribute(com::toBStr(pAttrName).get(), com::toBStr(pAttrVal).get()));
 }
 
 QString TVANTBasketDOM::getNodeText(DomNode* pNode, const QString& pDefault)
@@ -235,7 +223,7 @@ QString TVANTBasketDOM::getNodeText(DomNode* pNode, const QString& pDefault)
             continue;
         com::BStr part;
         OleCheck(data->get_data(part.put()));
-        text += fromBStr(part);
+        text += com::toQString(part);
     }
     return text;
 }
@@ -256,7 +244,7 @@ ComPtr<DomNode> TVANTBasketDOM::addNode(DomNode* pParent, const QString& pTagNam
     if (!parent)
         return {};
     ComPtr<DomElement> element;
-    OleCheck(documentOf(parent.get())->createElement(toBStr(pTagName).get(), element.put()));
+    OleCheck(documentOf(parent.get())->createElement(com::toBStr(pTagName).get(), element.put()));
     ComPtr<DomNode> appended;
     OleCheck(parent->appendChild(element.get(), appended.put()));
     if (!pText.isEmpty())

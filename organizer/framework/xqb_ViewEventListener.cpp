@@ -1,15 +1,12 @@
 #include "organizer/framework/xqb_ViewEventListener.h"
 
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 namespace {
 
 const com::ErrorSource kErrorSource{com::iidOf<WYICOM::IBasketViewEvents>(), u"xqbplugin.XQBViewEventListener"};
 
-QString text(BSTR value)
-{
-    return QString::fromUtf16(value, static_cast<qsizetype>(SysStringLen(value)));
-}
 
 } // namespace
 
@@ -47,7 +44,7 @@ HRESULT TXQBViewEventListener::ViewRefreshed()
 
 HRESULT TXQBViewEventListener::ItemUpdated(BSTR itemId, LONG flags)
 {
-    return forward([&](TXQBBasePlugin& plugin) { plugin.updateItem(text(itemId), static_cast<int>(flags)); });
+    return forward([&](TXQBBasePlugin& plugin) { plugin.updateItem(com::toQString(itemId), static_cast<int>(flags)); });
 }
 
 HRESULT TXQBViewEventListener::ItemsRemoved(VARIANT)
@@ -58,7 +55,7 @@ HRESULT TXQBViewEventListener::ItemsRemoved(VARIANT)
 HRESULT TXQBViewEventListener::TreeItemAdded(BSTR itemId, BSTR fatherId, BSTR beforeId)
 {
     return forward(
-        [&](TXQBBasePlugin& plugin) { plugin.addTreeItem(text(itemId), text(fatherId), text(beforeId)); });
+        [&](TXQBBasePlugin& plugin) { plugin.addTreeItem(com::toQString(itemId), com::toQString(fatherId), com::toQString(beforeId)); });
 }
 
 HRESULT TXQBViewEventListener::ColumnChanged(LONG)
@@ -73,7 +70,7 @@ HRESULT TXQBViewEventListener::CellChanged(LONG, LONG, LONG)
 
 HRESULT TXQBViewEventListener::TableItemAdded(BSTR itemId, BSTR beforeId)
 {
-    return forward([&](TXQBBasePlugin& plugin) { plugin.addTableItem(text(itemId), text(beforeId)); });
+    return forward([&](TXQBBasePlugin& plugin) { plugin.addTableItem(com::toQString(itemId), com::toQString(beforeId)); });
 }
 
 HRESULT TXQBViewEventListener::SortChanged(LONG)

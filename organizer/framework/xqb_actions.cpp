@@ -2,6 +2,7 @@
 
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <stdexcept>
 
@@ -39,7 +40,7 @@ HRESULT TXQBActions::Item(VARIANT key, IAction** action)
         if (!action)
             return E_POINTER;
         *action = nullptr;
-        const QString text = QString::fromStdU16String(com::Variant(key).changedTo(VT_BSTR).toU16());
+        const QString text = com::textOfVariant(key);
         if (TXQBBaseAction* found = find(text)) {
             *action = found;
             found->AddRef();
@@ -71,7 +72,7 @@ void TXQBActions::addAction(TXQBBaseAction* pAction)
         throw std::invalid_argument("addAction: no action");
     com::BStr key;
     com::OleCheck(pAction->get_Key(key.put()));
-    const QString text = QString::fromStdU16String(key.toU16());
+    const QString text = com::toQString(key);
     if (find(text))
         throw std::invalid_argument("addAction: the action list already has an action \"" + text.toStdString() +
                                     "\"");

@@ -2,6 +2,7 @@
 
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <exception>
 
@@ -41,7 +42,7 @@ HRESULT TXQBBaseAction::get_Key(BSTR* key)
     return com::comGuard(kErrorSource, [&]() -> HRESULT {
         if (!key)
             return E_POINTER;
-        *key = com::BStr(FActionKey.toStdU16String()).detach();
+        *key = com::newBstr(FActionKey);
         return S_OK;
     });
 }
@@ -118,7 +119,7 @@ void TXQBBaseAction::fireStateChanged(LONG pKind, bool pOld, bool pNew) noexcept
         com::ComPtr<IEnumConnections> connections;
         if (FAILED(FConnectionPoint->EnumConnections(connections.put())) || !connections)
             return;
-        const com::BStr key(FActionKey.toStdU16String());
+        const com::BStr key = com::toBStr(FActionKey);
         const com::Variant oldValue(pOld);
         const com::Variant newValue(pNew);
         for (;;) {

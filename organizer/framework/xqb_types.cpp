@@ -1,6 +1,7 @@
 #include "organizer/framework/xqb_types.h"
 
 #include "platform/com/OleException.h"
+#include "platform/qtcom/QStringBstr.h"
 
 namespace {
 
@@ -151,8 +152,7 @@ double TXQBOleVarWrapper::elemDouble(LONG pIdx) const
 
 QString TXQBOleVarWrapper::elemText(LONG pIdx) const
 {
-    const com::Variant text = converted(getVarElem(pIdx), VT_BSTR);
-    return QString::fromStdU16String(std::u16string(com::BStr::view(text.get()->bstrVal)));
+    return com::toQString(converted(getVarElem(pIdx), VT_BSTR).get()->bstrVal);
 }
 
 LONG TXQBOleVarWrapper::elemInt(LONG pIdx) const
@@ -169,7 +169,7 @@ bool TXQBOleVarWrapper::elemBool(LONG pIdx) const
 
 void TXQBCurreny::setSymbol(const QString& pValue)
 {
-    setVarElem(1, com::Variant(std::u16string_view(pValue.toStdU16String())));
+    setVarElem(1, com::toVariant(pValue));
 }
 
 void TXQBCalcEntry::SetVariant(const VARIANT& pValue)

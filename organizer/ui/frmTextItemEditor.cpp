@@ -18,6 +18,7 @@
 #include "organizer/ui/OrgFormPlacement.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
+#include "platform/qtcom/QStringBstr.h"
 
 #include <QKeyEvent>
 
@@ -33,11 +34,6 @@ TORGGlobal& globals()
     if (!ORGGlobal())
         throw std::logic_error("The text composer needs the Organizer's globals.");
     return *ORGGlobal();
-}
-
-com::BStr bstr(const QString& pText)
-{
-    return com::BStr(pText.toStdU16String());
 }
 
 } // namespace
@@ -131,10 +127,10 @@ void TfrmTextItemEditor::fillTextKeys()
     if (!FTM)
         return;
     com::Variant keys;
-    com::OleCheck(FTM->getTextKeys(bstr(selectedLanguage()).get(), keys.put()));
+    com::OleCheck(FTM->getTextKeys(com::toBStr(selectedLanguage()).get(), keys.put()));
     QStringList texts;
     for (const com::Variant& key : orgvariant::arrayElements(keys).value_or(std::vector<com::Variant>{}))
-        texts.append(QString::fromStdU16String(key.toU16()));
+        texts.append(com::textOfVariant(key));
     if (!texts.isEmpty())
         ui->lsbxTextItems->addItems(textblockchoice::sortedTextKeys(texts));
 }
@@ -145,8 +141,8 @@ void TfrmTextItemEditor::lsbxTextItemsClick()
     if (!item || !FTM)
         return;
     com::BStr block;
-    com::OleCheck(FTM->getTextBlock(bstr(item->text()).get(), bstr(selectedLanguage()).get(), block.put()));
-    ui->rchtxtPreview->setPlainText(QString::fromStdU16String(block.toU16()));
+    com::OleCheck(FTM->getTextBlock(com::toBStr(item->text()).get(), com::toBStr(selectedLanguage()).get(), block.put()));
+    ui->rchtxtPreview->setPlainText(com::toQString(block));
 }
 
 void TfrmTextItemEditor::doInsertTextItem()
