@@ -1,7 +1,7 @@
 #include "host/com/HostContext_p.h"
 
 #include "host/com/ComHost.h"
-#include "platform/com/safearray.h"
+#include "platform/com/SafeArrayView.h"
 
 namespace host::com_objects {
 
@@ -107,24 +107,16 @@ QString describe(const VARIANT& value)
 
 QStringList textsOf(const VARIANT& value)
 {
-    const VARIANT* v = &value;
-    while (v->vt == (VT_BYREF | VT_VARIANT))
-        v = v->pvarVal;
-    if (v->vt == VT_EMPTY)
+    const com::SafeArrayView array = com::SafeArrayView::of(value);
+    if (array.content() == com::SafeArrayView::Content::Nothing)
         return {};
-    if (!(v->vt & VT_ARRAY) || (v->vt & VT_BYREF) || !v->parray)
+    if (!array.isArray())
         fail(E_INVALIDARG, QStringLiteral("An array of ids is expected."));
-    SAFEARRAY* psa = v->parray;
-    if (SafeArrayGetDim(psa) != 1)
+    if (array.dims() != 1)
         fail(E_INVALIDARG, QStringLiteral("A one-dimensional array of ids is expected."));
-    LONG low = 0;
-    LONG high = -1;
-    SafeArrayGetLBound(psa, 1, &low);
-    SafeArrayGetUBound(psa, 1, &high);
-    const auto array = com::SafeArrayHolder::copyOf(psa);
     QStringList texts;
-    for (LONG i = low; i <= high; ++i)
-        texts << QString::fromStdU16String(array.getU16({i}));
+    for (LONG i = array.lowerBound(1); i <= array.upperBound(1); ++i)
+        texts << com::toQString(array.text({i}));
     return texts;
 }
 

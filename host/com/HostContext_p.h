@@ -101,7 +101,8 @@ com::Variant calculationEntry(int state, double amount, const QString& symbol);
 com::Variant calculationLine(int type, bool shown, const com::Variant& relative, const com::Variant& single,
                              const com::Variant& sum);
 com::Variant variantArray(std::vector<com::Variant> elements);
-// The texts of an array of texts (any element type that converts); E_INVALIDARG for something else.
+// The texts of an array of texts (any element type that converts); an empty or null value gives none;
+// E_INVALIDARG for something else.
 QStringList textsOf(const VARIANT& value);
 
 // A variant as log text (arrays and objects are named, not converted); never throws.

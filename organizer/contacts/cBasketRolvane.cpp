@@ -6,6 +6,7 @@
 #include "foundation/qzvGetText.h"
 #include "organizer/contacts/RecordSet.h"
 #include "organizer/framework/cVANTBasketDOM.h"
+#include "platform/com/SafeArrayView.h"
 #include "platform/com/Safecall.h"
 #include "platform/qtcom/QStringBstr.h"
 #include "platform/com/combase.h"
@@ -35,21 +36,12 @@ using TContactPairs = QList<QPair<QString, QString>>;
 // else is refused before a single pair is taken, so a malformed answer never leaves a contact half filled.
 TContactPairs contactPairs(const com::Variant& pData)
 {
-    const VARIANT* v = pData.get();
-    while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal)
-        v = v->pvarVal;
-    SAFEARRAY* psa = nullptr;
-    if ((v->vt & VT_ARRAY) && (v->vt & VT_BYREF))
-        psa = v->pparray ? *v->pparray : nullptr;
-    else if (v->vt & VT_ARRAY)
-        psa = v->parray;
-    if (!psa || SafeArrayGetDim(psa) != 2)
+    const com::SafeArrayView rows = com::SafeArrayView::of(pData);
+    if (rows.dims() != 2)
         throw com::EOleException(DISP_E_TYPEMISMATCH, u"The contact data is no two-dimensional array.");
-    const com::SafeArrayHolder rows = com::SafeArrayHolder::copyOf(psa);
     TContactPairs pairs;
     for (LONG r = rows.lowerBound(1); r <= rows.upperBound(1); ++r)
-        pairs.append({QString::fromStdU16String(rows.getVariant({r, 1}).toU16()),
-                      QString::fromStdU16String(rows.getVariant({r, 2}).toU16())});
+        pairs.append({toQString(rows.text({r, 1})), toQString(rows.text({r, 2}))});
     return pairs;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/fCursors.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "platform/com/Holders.h"
+#include "platform/com/SafeArrayView.h"
 #include "platform/com/Safecall.h"
 #include "platform/qtcom/QStringBstr.h"
 
@@ -21,32 +22,18 @@ namespace {
 // The host's item type of text items; they carry no article and get no discounts.
 constexpr LONG kTextItemType = 14;
 
-// The array a variant holds (also by reference), or null when it holds none.
-SAFEARRAY* arrayOf(const VARIANT& pValue)
-{
-    const VARIANT* v = &pValue;
-    while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal)
-        v = v->pvarVal;
-    if (!(v->vt & VT_ARRAY))
-        return nullptr;
-    if (v->vt & VT_BYREF)
-        return v->pparray ? *v->pparray : nullptr;
-    return v->parray;
-}
-
 // The selected view ids. A view without selection may answer VT_EMPTY or a value that is no array: both are an
 // empty selection. Arrays of texts and of variants are read alike; more than one dimension has no meaning here.
 QStringList selectionIds(const com::Variant& pSelection)
 {
-    SAFEARRAY* psa = arrayOf(*pSelection.get());
-    if (!psa || SafeArrayGetDim(psa) == 0)
+    const com::SafeArrayView ids = com::SafeArrayView::of(pSelection);
+    if (ids.dims() == 0)
         return {};
-    if (SafeArrayGetDim(psa) > 1)
+    if (ids.dims() > 1)
         throw com::EOleException(E_INVALIDARG, u"The selection of the basket view has more than one dimension.");
-    const com::SafeArrayHolder ids = com::SafeArrayHolder::copyOf(psa);
     QStringList result;
     for (LONG i = ids.lowerBound(1); i <= ids.upperBound(1); ++i)
-        result.append(QString::fromStdU16String(ids.getVariant({i}).toU16()));
+        result.append(toQString(ids.text({i})));
     return result;
 }
 
@@ -60,15 +47,14 @@ struct TDiscountLine {
 // answer raises before the host's lines change.
 std::vector<TDiscountLine> discountLines(const com::Variant& pDiscounts)
 {
-    if (pDiscounts.isEmpty())
+    const com::SafeArrayView elements = com::SafeArrayView::of(pDiscounts);
+    if (elements.content() == com::SafeArrayView::Content::Nothing)
         return {};
-    SAFEARRAY* psa = arrayOf(*pDiscounts.get());
-    if (!psa || SafeArrayGetDim(psa) != 1)
+    if (elements.dims() != 1)
         throw com::EOleException(DISP_E_TYPEMISMATCH, u"The discounts of the contact manager are no list.");
-    const com::SafeArrayHolder elements = com::SafeArrayHolder::copyOf(psa);
     std::vector<TDiscountLine> lines;
     for (LONG i = elements.lowerBound(1); i <= elements.upperBound(1); ++i) {
-        const com::Variant element = elements.getVariant({i});
+        const com::Variant element = elements.element({i});
         IUnknown* object = nullptr;
         if (element.vt() == VT_UNKNOWN)
             object = element.get()->punkVal;

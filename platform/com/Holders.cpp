@@ -1,5 +1,6 @@
 #include "platform/com/Holders.h"
 
+#include "platform/com/SafeArrayView.h"
 #include "platform/com/Safecall.h"
 #include "platform/registry/utf.h"
 
@@ -315,25 +316,20 @@ SAFEARRAY** SafeArrayHolder::put() noexcept
     return &m_psa;
 }
 
+// Reading goes through the one read-only view.
 VARTYPE SafeArrayHolder::elementType() const
 {
-    VARTYPE vt = VT_EMPTY;
-    OleCheck(SafeArrayGetVartype(m_psa, &vt));
-    return vt;
+    return SafeArrayView(m_psa).elementType();
 }
 
 LONG SafeArrayHolder::lowerBound(UINT dim) const
 {
-    LONG value = 0;
-    OleCheck(SafeArrayGetLBound(m_psa, dim, &value));
-    return value;
+    return SafeArrayView(m_psa).lowerBound(dim);
 }
 
 LONG SafeArrayHolder::upperBound(UINT dim) const
 {
-    LONG value = 0;
-    OleCheck(SafeArrayGetUBound(m_psa, dim, &value));
-    return value;
+    return SafeArrayView(m_psa).upperBound(dim);
 }
 
 namespace {
@@ -366,19 +362,7 @@ void SafeArrayHolder::putBStr(std::initializer_list<LONG> indices, std::u16strin
 
 Variant SafeArrayHolder::getVariant(std::initializer_list<LONG> indices) const
 {
-    auto idx = indexVector(m_psa, indices);
-    const VARTYPE vt = elementType();
-    Variant result;
-    if (vt == VT_VARIANT) {
-        OleCheck(SafeArrayGetElement(m_psa, idx.data(), result.put()));
-        return result;
-    }
-    // Any other element type lands in the union member of its own type.
-    VARIANT* v = result.put();
-    OleCheck(SafeArrayGetElement(m_psa, idx.data(), vt == VT_DECIMAL ? static_cast<void*>(&v->decVal)
-                                                                      : static_cast<void*>(&v->llVal)));
-    v->vt = vt;
-    return result;
+    return SafeArrayView(m_psa).element(indices);
 }
 
 std::u16string SafeArrayHolder::getU16(std::initializer_list<LONG> indices) const

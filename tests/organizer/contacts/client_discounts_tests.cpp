@@ -314,6 +314,7 @@ TEST_F(DiscountApplicationSpy, SelectionShapes)
     };
     const Case cases[] = {
         {"VT_EMPTY", com::Variant(), true, false},
+        {"VT_NULL", com::Variant::null(), true, false},
         {"no array", com::Variant(LONG(7)), true, false},
         {"empty array", textIds({}), true, false},
         {"texts", textIds({u"v1"}), true, true},
