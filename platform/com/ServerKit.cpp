@@ -1,8 +1,8 @@
 #include "platform/com/ServerKit.h"
 
 #include "platform/com/Holders.h"
-#include "platform/com/RegKey_p.h"
 #include "platform/com/combase.h"
+#include "platform/registry/RegKey.h"
 
 #include <dlfcn.h>
 
@@ -103,13 +103,13 @@ std::u16string decimalVersion(WORD major, WORD minor)
 void writeKey(const std::u16string& key, std::u16string_view defaultValue,
               std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> values = {})
 {
-    detail::RegKey k;
-    LONG rc = k.create(HKEY_CLASSES_ROOT, key);
+    RegKey k;
+    LONG rc = RegKey::create_nothrow(HKEY_CLASSES_ROOT, key, KEY_ALL_ACCESS, k);
     if (rc == ERROR_SUCCESS)
-        rc = k.writeString(u"", defaultValue);
+        rc = k.writeString_nothrow(u"", defaultValue);
     for (const auto& [name, value] : values)
         if (rc == ERROR_SUCCESS)
-            rc = k.writeString(name, value);
+            rc = k.writeString_nothrow(name, value);
     if (rc != ERROR_SUCCESS)
         registryFailure(rc, key);
 }
@@ -123,8 +123,8 @@ void deleteTree(const std::u16string& key)
 
 bool hasSubKeys(const std::u16string& key)
 {
-    detail::RegKey k;
-    if (k.open(HKEY_CLASSES_ROOT, key) != ERROR_SUCCESS)
+    RegKey k;
+    if (RegKey::open_nothrow(HKEY_CLASSES_ROOT, key, KEY_READ, k) != ERROR_SUCCESS)
         return false;
     DWORD subKeys = 0;
     if (RegQueryInfoKey(k.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -257,7 +257,7 @@ HRESULT ServerModule::unregisterServer() noexcept
             const std::u16string prog = progId(cc);
             deleteTree(u"CLSID\\" + guidToString(cc.clsid));
             // A ProgID now naming another class belongs to whoever registered that class.
-            const auto named = detail::readRegString(HKEY_CLASSES_ROOT, prog + u"\\CLSID");
+            const auto named = readRegString_nothrow(HKEY_CLASSES_ROOT, prog + u"\\CLSID");
             if (named) {
                 const auto clsid = parseGuid(*named);
                 if (clsid && IsEqualGUID(*clsid, cc.clsid))

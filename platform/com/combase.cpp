@@ -2,8 +2,8 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Holders.h"
-#include "platform/com/RegKey_p.h"
 #include "platform/com/Safecall.h"
+#include "platform/registry/RegKey.h"
 
 #include <dlfcn.h>
 
@@ -195,7 +195,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
         return CO_E_NOTINITIALIZED;
     if (!(context & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
-    const auto path = com::detail::readRegString(HKEY_CLASSES_ROOT, clsidKey(clsid) + u"\\InprocServer32");
+    const auto path = readRegString_nothrow(HKEY_CLASSES_ROOT, clsidKey(clsid) + u"\\InprocServer32");
     if (!path || path->empty())
         return REGDB_E_CLASSNOTREG;
     LoadedServer server;
@@ -221,7 +221,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
 {
     if (!progId || !clsid)
         return E_INVALIDARG;
-    const auto text = com::detail::readRegString(HKEY_CLASSES_ROOT, std::u16string(progId) + u"\\CLSID");
+    const auto text = readRegString_nothrow(HKEY_CLASSES_ROOT, std::u16string(progId) + u"\\CLSID");
     if (!text)
         return CO_E_CLASSSTRING;
     const auto parsed = com::parseGuid(*text);
@@ -236,7 +236,7 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
     if (!progId)
         return E_INVALIDARG;
     *progId = nullptr;
-    const auto text = com::detail::readRegString(HKEY_CLASSES_ROOT, clsidKey(clsid) + u"\\ProgID");
+    const auto text = readRegString_nothrow(HKEY_CLASSES_ROOT, clsidKey(clsid) + u"\\ProgID");
     if (!text || text->empty())
         return REGDB_E_CLASSNOTREG;
     auto* buffer = static_cast<LPOLESTR>(CoTaskMemAlloc((text->size() + 1) * sizeof(OLECHAR)));
@@ -283,8 +283,8 @@ HRESULT QueryPathOfRegTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, 
         return E_INVALIDARG;
     *path = nullptr;
     const std::u16string libKey = u"TypeLib\\" + com::guidToString(libid);
-    com::detail::RegKey lib;
-    if (lib.open(HKEY_CLASSES_ROOT, libKey) != ERROR_SUCCESS)
+    RegKey lib;
+    if (RegKey::open_nothrow(HKEY_CLASSES_ROOT, libKey, KEY_READ, lib) != ERROR_SUCCESS)
         return TYPE_E_LIBNOTREGISTERED;
     std::u16string best;
     Version bestVersion{0, 0};
@@ -307,7 +307,8 @@ HRESULT QueryPathOfRegTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, 
     char lcidText[16];
     std::snprintf(lcidText, sizeof lcidText, "%x", static_cast<unsigned>(lcid));
     for (const std::u16string& locale : {com::utf8ToUtf16(lcidText), std::u16string(u"0")}) {
-        const auto file = com::detail::readRegString(HKEY_CLASSES_ROOT, libKey + u"\\" + best + u"\\" + locale + u"\\linux64");
+        const auto file =
+            readRegString_nothrow(HKEY_CLASSES_ROOT, libKey + u"\\" + best + u"\\" + locale + u"\\linux64");
         if (file && !file->empty()) {
             *path = SysAllocStringLen(file->data(), static_cast<UINT>(file->size()));
             return *path ? S_OK : E_OUTOFMEMORY;

@@ -4,6 +4,7 @@
 // Used by every COM declaration of the system. Depends on wintypes.h only; no Qt, no registry.
 
 #include "platform/com/hresult.h"
+#include "platform/hexdigit.h"
 #include "platform/wintypes.h"
 
 #include <cstring>
@@ -69,18 +70,6 @@ namespace com {
 
 namespace detail {
 
-template <class Char>
-constexpr int hexDigit(Char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Parses exactly "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex in either case).
 template <class Char>
 constexpr std::optional<GUID> parseGuid(std::basic_string_view<Char> text)
@@ -95,7 +84,7 @@ constexpr std::optional<GUID> parseGuid(std::basic_string_view<Char> text)
     unsigned long long values[5] = {};
     for (int g = 0; g < 5; ++g) {
         for (int i = 0; i < groupLength[g]; ++i) {
-            const int d = hexDigit(text[groupStart[g] + i]);
+            const int d = platform::hexDigit(text[groupStart[g] + i]);
             if (d < 0)
                 return std::nullopt;
             values[g] = values[g] * 16 + static_cast<unsigned>(d);

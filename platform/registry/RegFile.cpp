@@ -1,5 +1,6 @@
 #include "platform/registry/RegFile.h"
 
+#include "platform/hexdigit.h"
 #include "platform/registry/utf.h"
 
 #include <fcntl.h>
@@ -238,26 +239,15 @@ private:
         return true;
     }
 
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // Up to maxDigits hex digits as a number; at least one.
     std::uint32_t readHexNumber(std::size_t maxDigits)
     {
         std::uint32_t number = 0;
         std::size_t digits = 0;
-        while (!atEnd() && hexDigit(peek()) >= 0) {
+        while (!atEnd() && platform::hexDigit(peek()) >= 0) {
             if (++digits > maxDigits)
                 fail("too many hex digits");
-            number = (number << 4) | static_cast<std::uint32_t>(hexDigit(peek()));
+            number = (number << 4) | static_cast<std::uint32_t>(platform::hexDigit(peek()));
             ++m_pos;
         }
         if (digits == 0)

@@ -359,3 +359,16 @@ std::vector<RegValue> RegKey::values() const
     }
     return result;
 }
+
+std::optional<std::u16string> readRegString_nothrow(HKEY root, std::u16string_view path,
+                                                    std::u16string_view name) noexcept
+{
+    try {
+        RegKey key;
+        if (RegKey::open_nothrow(root, path, KEY_READ, key) != ERROR_SUCCESS)
+            return std::nullopt;
+        return key.tryReadString(name);
+    } catch (...) {
+        return std::nullopt;
+    }
+}

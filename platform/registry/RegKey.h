@@ -92,3 +92,9 @@ public:
 private:
     HKEY m_key = nullptr;
 };
+
+// The text of a value of root\path (name "" = the default value); nullopt when the key or the value is missing, of
+// another type or cannot be read. Never throws: for the lookups behind the COM runtime's C interface, which answer
+// "not registered" for all of these.
+std::optional<std::u16string> readRegString_nothrow(HKEY root, std::u16string_view path,
+                                                    std::u16string_view name = {}) noexcept;
