@@ -2,7 +2,7 @@
 // Internal to host/com: the COM objects of the stand-in host, one class per host object, each implementing the
 // host interfaces of XQBServer_TLB.h and WYICOM_TLB.h over the plain model. Every method runs under the error
 // guard, logs itself in the call log ("Interface.member") and answers E_UNEXPECTED after the host shut down.
-// IDispatch answers E_NOTIMPL: nothing calls the host by name.
+// Calls by name (GetIDsOfNames, Invoke) answer E_NOTIMPL: nothing calls the host by name.
 
 #include "host/com/HostContext_p.h"
 
@@ -302,7 +302,52 @@ private:
 
 com::ComPtr<ViewObject> viewObject(const ContextPtr& context, const std::shared_ptr<host::Project>& project);
 
-class ViewItemObject final : public HostObject<ViewItemObject, WYICOM::BasketViewItem, WYICOM::BasketItem> {
+// The four BasketItem getters over an item record: one set for the view's rows and the items' data objects, which
+// both offer BasketItem.
+template <class Derived, class... Interfaces>
+class BasketItemObject : public HostObject<Derived, Interfaces...> {
+public:
+    HRESULT get_PositionNumber(BSTR* value) override
+    {
+        return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_PositionNumber", {}, [&] {
+            requirePointer(value);
+            *value = com::newBstr(m_item->position);
+        });
+    }
+    HRESULT get_Text(BSTR* value) override
+    {
+        return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Text", {}, [&] {
+            requirePointer(value);
+            *value = com::newBstr(m_item->text);
+        });
+    }
+    HRESULT get_Quantity(double* value) override
+    {
+        return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Quantity", {}, [&] {
+            requirePointer(value);
+            *value = m_item->quantity;
+        });
+    }
+    HRESULT get_ItemType(LONG* value) override
+    {
+        return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_ItemType", {}, [&] {
+            requirePointer(value);
+            *value = m_item->type;
+        });
+    }
+
+protected:
+    BasketItemObject(ContextPtr context, std::shared_ptr<ItemRecord> item)
+        : m_context(std::move(context)), m_item(std::move(item))
+    {
+    }
+
+    ContextPtr m_context;
+    std::shared_ptr<ItemRecord> m_item;
+};
+
+class ViewItemObject final
+    : public BasketItemObject<ViewItemObject, WYICOM::BasketViewItem, WYICOM::BasketItem> {
 public:
     ViewItemObject(ContextPtr context, const void* entity, const QString& subKey,
                    std::shared_ptr<host::Project> project, std::shared_ptr<ItemRecord> item);
@@ -310,36 +355,27 @@ public:
     HRESULT get_Id(BSTR* viewId) override;
     HRESULT get_ParentId(BSTR* viewId) override;
     HRESULT get_ItemData(IDispatch** data) override;
-    HRESULT get_PositionNumber(BSTR* value) override;
-    HRESULT get_Text(BSTR* value) override;
-    HRESULT get_Quantity(double* value) override;
-    HRESULT get_ItemType(LONG* value) override;
 
 private:
-    ContextPtr m_context;
     CacheEntry m_entry;
     QString m_viewId;
     std::shared_ptr<host::Project> m_project;
-    std::shared_ptr<ItemRecord> m_item;
 };
 
-class ItemDataObject final : public HostObject<ItemDataObject, WYICOM::BasketItemData, WYICOM::BasketItem,
-                                               WYICOM::BasketArticle, WYICOM::BasketArticleFeatures> {
+class ItemDataObject final
+    : public BasketItemObject<ItemDataObject, WYICOM::BasketItemData, WYICOM::BasketItem, WYICOM::BasketArticle,
+                              WYICOM::BasketArticleFeatures> {
 public:
     ItemDataObject(ContextPtr context, const void* entity, const QString& subKey,
                    std::shared_ptr<host::Project> project, std::shared_ptr<ItemRecord> item);
 
-    using Base = HostObject<ItemDataObject, WYICOM::BasketItemData, WYICOM::BasketItem, WYICOM::BasketArticle,
-                            WYICOM::BasketArticleFeatures>;
+    using Base = BasketItemObject<ItemDataObject, WYICOM::BasketItemData, WYICOM::BasketItem, WYICOM::BasketArticle,
+                                  WYICOM::BasketArticleFeatures>;
     // BasketArticle only for articles, BasketArticleFeatures only for articles with a feature list.
     HRESULT QueryInterface(REFIID riid, void** object) override;
 
     HRESULT get_Id(BSTR* key) override;
     HRESULT GetProperty(BSTR key, VARIANT_BOOL flag, VARIANT* value) override;
-    HRESULT get_PositionNumber(BSTR* value) override;
-    HRESULT get_Text(BSTR* value) override;
-    HRESULT get_Quantity(double* value) override;
-    HRESULT get_ItemType(LONG* value) override;
     HRESULT get_BaseArticleNumber(BSTR* value) override;
     HRESULT get_VariantCode(BSTR* value) override;
     HRESULT get_ManufacturerId(BSTR* value) override;
@@ -356,10 +392,8 @@ public:
 private:
     const Article& article() const;
 
-    ContextPtr m_context;
     CacheEntry m_entry;
     std::shared_ptr<host::Project> m_project;
-    std::shared_ptr<ItemRecord> m_item;
 };
 
 com::ComPtr<ItemDataObject> itemDataObject(const ContextPtr& context, const std::shared_ptr<host::Project>& project,

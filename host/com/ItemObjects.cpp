@@ -33,8 +33,9 @@ com::ComPtr<ItemDataObject> itemDataObject(const ContextPtr& context, const std:
 
 ItemDataObject::ItemDataObject(ContextPtr context, const void* entity, const QString& subKey,
                                std::shared_ptr<host::Project> project, std::shared_ptr<ItemRecord> item)
-    : m_context(context), m_entry(context, {entity, subKey, std::type_index(typeid(ItemDataObject))}, unknown()),
-      m_project(std::move(project)), m_item(std::move(item))
+    : BasketItemObject(context, std::move(item)),
+      m_entry(context, {entity, subKey, std::type_index(typeid(ItemDataObject))}, unknown()),
+      m_project(std::move(project))
 {
 }
 
@@ -76,38 +77,6 @@ HRESULT ItemDataObject::GetProperty(BSTR key, VARIANT_BOOL flag, VARIANT* value)
                 fail(E_INVALIDARG, QStringLiteral("The item has no property \"%1\".").arg(com::toQString(key)));
             com::toVariant(*found).detach(value);
         });
-}
-
-HRESULT ItemDataObject::get_PositionNumber(BSTR* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_PositionNumber", {}, [&] {
-        requirePointer(value);
-        *value = com::newBstr(m_item->position);
-    });
-}
-
-HRESULT ItemDataObject::get_Text(BSTR* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Text", {}, [&] {
-        requirePointer(value);
-        *value = com::newBstr(m_item->text);
-    });
-}
-
-HRESULT ItemDataObject::get_Quantity(double* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Quantity", {}, [&] {
-        requirePointer(value);
-        *value = m_item->quantity;
-    });
-}
-
-HRESULT ItemDataObject::get_ItemType(LONG* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_ItemType", {}, [&] {
-        requirePointer(value);
-        *value = m_item->type;
-    });
 }
 
 #define HOST_ARTICLE_TEXT(Name, field)                                                                            \

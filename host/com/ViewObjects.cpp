@@ -120,8 +120,9 @@ void ViewObject::fire(const char* event, const SinkCall& call)
 
 ViewItemObject::ViewItemObject(ContextPtr context, const void* entity, const QString& subKey,
                                std::shared_ptr<host::Project> project, std::shared_ptr<ItemRecord> item)
-    : m_context(context), m_entry(context, {entity, subKey, std::type_index(typeid(ViewItemObject))}, unknown()),
-      m_viewId(subKey), m_project(std::move(project)), m_item(std::move(item))
+    : BasketItemObject(context, std::move(item)),
+      m_entry(context, {entity, subKey, std::type_index(typeid(ViewItemObject))}, unknown()), m_viewId(subKey),
+      m_project(std::move(project))
 {
 }
 
@@ -149,38 +150,6 @@ HRESULT ViewItemObject::get_ItemData(IDispatch** data)
         const auto object = itemDataObject(m_context, m_project, m_item);
         *data = object->asDispatch();
         (*data)->AddRef();
-    });
-}
-
-HRESULT ViewItemObject::get_PositionNumber(BSTR* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_PositionNumber", {}, [&] {
-        requirePointer(value);
-        *value = com::newBstr(m_item->position);
-    });
-}
-
-HRESULT ViewItemObject::get_Text(BSTR* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Text", {}, [&] {
-        requirePointer(value);
-        *value = com::newBstr(m_item->text);
-    });
-}
-
-HRESULT ViewItemObject::get_Quantity(double* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_Quantity", {}, [&] {
-        requirePointer(value);
-        *value = m_item->quantity;
-    });
-}
-
-HRESULT ViewItemObject::get_ItemType(LONG* value)
-{
-    return hostCall<WYICOM::BasketItem>(m_context, "BasketItem.get_ItemType", {}, [&] {
-        requirePointer(value);
-        *value = m_item->type;
     });
 }
 

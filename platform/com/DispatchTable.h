@@ -6,8 +6,8 @@
 // or unconvertible argument answers DISP_E_BADPARAMCOUNT / DISP_E_TYPEMISMATCH with its position in argErr. An
 // exception in a member becomes DISP_E_EXCEPTION with EXCEPINFO filled (or the exception's own HRESULT when the
 // caller passed no EXCEPINFO), and the thread's error info set.
-// Objects that nobody calls by name derive from NoDispatch instead: every IDispatch method answers E_NOTIMPL
-// (GetTypeInfoCount 0). Used by the plug-in's and the host's automation objects. Depends on dispatch.h,
+// Objects that nobody calls by name derive from NoDispatch instead: GetIDsOfNames and Invoke answer E_NOTIMPL.
+// Neither offers type information (NoTypeInfo, shared by both: count 0, so every index is out of range). Used by the plug-in's and the host's automation objects. Depends on dispatch.h,
 // Holders.h, Safecall.h.
 
 #include "platform/com/Holders.h"
@@ -105,11 +105,9 @@ private:
     std::vector<detail::DispatchEntry> m_entries;
 };
 
-// Implements IDispatch for Derived from `static const DispatchTable<Derived>& dispatchTable()`; Base is the object's
-// ComObject<...> whose interfaces include one derived from IDispatch. Derived may define
-// `static ErrorSource dispatchErrorSource()` to name the interface and source of errors; the default names none.
-template <class Derived, class Base>
-class TableDispatch : public Base {
+// The type-information half of IDispatch for objects without type information.
+template <class Base>
+class NoTypeInfo : public Base {
 public:
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -124,6 +122,14 @@ public:
             *typeInfo = nullptr;
         return DISP_E_BADINDEX;
     }
+};
+
+// Implements IDispatch for Derived from `static const DispatchTable<Derived>& dispatchTable()`; Base is the object's
+// ComObject<...> whose interfaces include one derived from IDispatch. Derived may define
+// `static ErrorSource dispatchErrorSource()` to name the interface and source of errors; the default names none.
+template <class Derived, class Base>
+class TableDispatch : public NoTypeInfo<Base> {
+public:
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* dispids) override
     {
         return Derived::dispatchTable().getIDsOfNames(riid, names, count, dispids);
@@ -147,21 +153,8 @@ private:
 
 // IDispatch for objects bound only through their vtable.
 template <class Base>
-class NoDispatch : public Base {
+class NoDispatch : public NoTypeInfo<Base> {
 public:
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** typeInfo) override
-    {
-        if (typeInfo)
-            *typeInfo = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
