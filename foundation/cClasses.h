@@ -3,6 +3,9 @@
 // values, and TStringHash, its instance over strings with Bob Jenkins' lookup3 hash of a key. Used by the INI-file
 // cache, a contact's field map, the action list and the zip reader's name index. Depends on QtCore only.
 //
+// Not to be confused with rvln::TStringHash (contacts/runtime/hash.h), the contact manager's bucket table with a
+// fixed iteration order and its own hashing: both carry their units' names; they share no behaviour but the keys.
+//
 // Ownership (pointer values only): an owning map deletes a value when it leaves the map (removed, replaced,
 // cleared, destroyed), but never while the same object is still stored under some key. Copying pairs into an
 // owning map is refused, because every value would then have two owners.

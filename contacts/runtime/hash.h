@@ -4,7 +4,9 @@
 // rules (a rotating hash over the key's bytes, a table of primes, growth when the items exceed twice the
 // capacity), so the order of iteration is the same wherever the table is rebuilt. Keys compare exactly; the
 // empty key and a null value are never stored. Not thread-safe: the module's user-interface thread only.
-// Depends on QtCore only. (The foundation's TStringHash is a different class; this one lives in namespace rvln.)
+// Depends on QtCore only. Not to be confused with the foundation's ::TStringHash (foundation/cClasses.h), a QHash
+// map with lookup3 key hashes and no fixed order: both carry their units' names, so this one is always written
+// rvln::TStringHash outside namespace rvln.
 
 #include <QString>
 
