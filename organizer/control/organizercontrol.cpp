@@ -15,8 +15,6 @@
 #include "organizer/ui/setup.h"
 
 #include "foundation/ActivationContext.h"
-#include "foundation/AppRegistry.h"
-#include "foundation/FormatSettings.h"
 #include "foundation/fAppLogInt.h"
 #include "foundation/fCursors.h"
 #include "foundation/fDialogs.h"
@@ -28,10 +26,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QScopeGuard>
 
-#include <limits>
 #include <stdexcept>
 
 using namespace XQBServer;
@@ -52,9 +49,7 @@ TDM& dataModule()
 }
 
 const QString kLogFacility = QStringLiteral("organizercontrol");
-const QString kValueDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kHideModuleProperty = QStringLiteral("qzv.mobix.dralto.HideModule");
-const QString kSetupSection = QStringLiteral("setup");
 
 // Bit of IBasketViewEvents::ItemUpdated's flags that asks for the item's discounts.
 constexpr int kItemUpdateDiscounts = 0x10;
@@ -71,19 +66,6 @@ TORGGlobal& globals()
     if (!global)
         throw std::logic_error("The Organizer's globals are not there.");
     return *global;
-}
-
-// Stored dates: "value" in ISO form is authoritative, the user-locale "text" is read only when the value is
-// missing or unreadable (projects of older versions, or edited by hand).
-bool parseStoredDate(const QString& pValue, const QString& pText, QDateTime& pResult)
-{
-    QDate date = QDate::fromString(pValue.trimmed(), kValueDateFormat);
-    if (!date.isValid())
-        date = QDate::fromString(pText.trimmed(), moduleFormatSettings().ShortDateFormat);
-    if (!date.isValid())
-        return false;
-    pResult = QDateTime(date, QTime(0, 0));
-    return true;
 }
 
 // The running mark of a discount request; removed on every way out.
@@ -289,21 +271,8 @@ bool TORGPluginController::applyDiscountsSpecific(const QString& pItemID)
 void TORGPluginController::updateOrganizerSettings()
 {
     TORGGlobal& global = globals();
-    if (!global.BskMan()->checkBasket())
-        return;
-    TVANTBasketDOM& dom = *global.BskDOM();
-    const QString shortDate = moduleFormatSettings().ShortDateFormat;
-    const auto put = [&dom](const QString& pPath, const QString& pText) {
-        dom.setNodeText(dom.queryNode(pPath, nullptr, true).get(), pText);
-    };
-    const auto putDate = [&](const QString& pTextPath, const QString& pValuePath, const QDateTime& pDate) {
-        put(pTextPath, pDate.date().toString(shortDate));
-        put(pValuePath, pDate.date().toString(kValueDateFormat));
-    };
-    putDate(OrgPaths::ProjectDateText, OrgPaths::ProjectDateValue, FOrgPrjSettings.Date);
-    put(OrgPaths::ProjectStateText, FOrgPrjSettings.State);
-    putDate(OrgPaths::OrderDateText, OrgPaths::OrderDateValue, FOrgPrjSettings.OrderDate);
-    putDate(OrgPaths::DeliveryDateText, OrgPaths::DeliveryDateValue, FOrgPrjSettings.DeliveryDate);
+    if (global.BskMan()->checkBasket())
+        FOrgPrjSettings.writeToDOM(*global.BskDOM());
 }
 
 void TORGPluginController::doProjectLoaded(WYICOM::Project* /*pProject*/)
@@ -311,22 +280,7 @@ void TORGPluginController::doProjectLoaded(WYICOM::Project* /*pProject*/)
     TORGGlobal& global = globals();
     if (!global.BskMan()->checkBasket())
         return;
-    TVANTBasketDOM& dom = *global.BskDOM();
-    // The text nodes are found or created, as the dialog expects them; the value nodes are only read.
-    const auto readDate = [&dom](const QString& pTextPath, const QString& pValuePath, QDateTime& pDate) {
-        const QString textValue = dom.getNodeText(dom.queryNode(pTextPath, nullptr, true).get(), QString());
-        QString isoValue;
-        dom.query(pValuePath, nullptr, isoValue);
-        parseStoredDate(isoValue, textValue, pDate);
-    };
-    FOrgPrjSettings.Date = QDateTime::currentDateTime();
-    readDate(OrgPaths::ProjectDateText, OrgPaths::ProjectDateValue, FOrgPrjSettings.Date);
-    FOrgPrjSettings.State = dom.getNodeText(dom.queryNode(OrgPaths::ProjectStateText, nullptr, true).get(), QString());
-    FOrgPrjSettings.OrderDate = FOrgPrjSettings.Date;
-    readDate(OrgPaths::OrderDateText, OrgPaths::OrderDateValue, FOrgPrjSettings.OrderDate);
-    FOrgPrjSettings.DeliveryDate = FOrgPrjSettings.Date;
-    readDate(OrgPaths::DeliveryDateText, OrgPaths::DeliveryDateValue, FOrgPrjSettings.DeliveryDate);
-
+    FOrgPrjSettings.readFromDOM(*global.BskDOM(), QDateTime::currentDateTime());
     global.Rolvane()->loadAllFromDOM();
     transferLegacyHeaderDiscounts();
     configureReportModule();
@@ -380,10 +334,7 @@ void TORGPluginController::initNewProject()
     TORGGlobal& global = globals();
     configureReportModule();
     // The previous project's data goes first: a failing number must not leave its customer in the new project.
-    const QDateTime now = QDateTime::currentDateTime();
-    FOrgPrjSettings.Date = now;
-    FOrgPrjSettings.OrderDate = now;
-    FOrgPrjSettings.DeliveryDate = now;
+    FOrgPrjSettings.startNewProject(QDateTime::currentDateTime());
     global.Rolvane()->setActiveContactUID(QString());
     global.Rolvane()->resetContacts();
     FAutoApplyDiscounts = false;
@@ -405,29 +356,7 @@ void TORGPluginController::initNewProject()
 
 QString TORGPluginController::nextProjectNumber()
 {
-    TAppRegistry& reg = *globals().Reg();
-    if (!reg.getBooleanKeyDef(kSetupSection, QStringLiteral("AutoPrjNum"), true))
-        return QString();
-    const int increment = reg.getIntegerKeyDef(kSetupSection, QStringLiteral("NIIncrement"), 1);
-    if (increment < 1) {
-        // A step of 0 or less would hand out the same or an earlier number again.
-        showError(translateText(QStringLiteral("The project number increment must be at least 1 (it is %1); "
-                                               "no project number was generated."))
-                      .arg(increment));
-        return QString();
-    }
-    const int counter = reg.getIntegerKeyDef(kSetupSection, QStringLiteral("NICounter"), 0);
-    if (counter > std::numeric_limits<int>::max() - increment) {
-        // Raised inside a host event, the overflow would reach nobody; the user is told instead.
-        showError(translateText(QStringLiteral("The project number counter (%1) cannot be increased any further; "
-                                               "no project number was generated."))
-                      .arg(counter));
-        return QString();
-    }
-    QString number = reg.getSettingKeyDef(kSetupSection, QStringLiteral("NIFormat"), QString());
-    number.replace(QLatin1Char('#'), QString::number(counter));
-    reg.setIntegerKey(kSetupSection, QStringLiteral("NICounter"), counter + increment);
-    return number;
+    return TOrgPrjSettings::nextProjectNumber(*globals().Reg());
 }
 
 // ---- host events ----

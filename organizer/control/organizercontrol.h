@@ -2,9 +2,9 @@
 // organizercontrol: TORGPluginController, the Organizer on top of the plug-in framework. It registers the
 // Organizer's six host actions and dispatches them, attaches the plug-in to the host when the plug-in object is
 // initialised (basket manager, document access, discount applier, project and item handlers, plug-in message bus),
-// keeps the project's dates and state in the project's document tree, moves the header discounts of older projects
-// into the host's header calculation, coordinates discount requests with other plug-ins over the bus, configures
-// the host's report module and generates project numbers.
+// keeps the project's dates and state (TOrgPrjSettings, with their document storage and the project numbers),
+// moves the header discounts of older projects into the host's header calculation, coordinates discount requests
+// with other plug-ins over the bus and configures the host's report module.
 //
 // One controller at a time, for the initialised plug-in object that created it; it is made and freed by the three
 // class-level handlers of TXQBBasePlugin, which installOrganizerController() stores (the module does so at load).
