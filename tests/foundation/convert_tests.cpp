@@ -2,6 +2,7 @@
 // missing, unreadable or not above zero, the common conversion table, and the error box of a failed conversion.
 #include "foundation/cInternat.h"
 
+#include "tests/support/DocumentCompare.h"
 #include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/TestEnv.h"
 
@@ -102,7 +103,7 @@ TEST_F(ConvertTest, CommonTableReplacesRatesInMemoryOnly)
 
     QFile file(cfg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), own);
+    EXPECT_PRED_FORMAT2(testenv::sameDocument, own, file.readAll());
     EXPECT_EQ(boxes.count(), 0);
 }
 

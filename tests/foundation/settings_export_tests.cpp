@@ -1,4 +1,5 @@
 #include "tests/foundation/settings_fixture.h"
+#include "tests/support/DocumentCompare.h"
 
 #include <QFile>
 #include <QProcess>
@@ -53,7 +54,7 @@ TEST_F(SettingsTest, ExportOfASmallBranchByteForByte)
     fillBranch();
     const QString file = QString::fromStdString(registry.dir().file("branch.reg"));
     ASSERT_TRUE(store.exportRegistryBranch(HKEY_CURRENT_USER, QStringLiteral("Software\\ExportTest"), file));
-    EXPECT_EQ(readAll(file), QByteArray(kExpected));
+    EXPECT_PRED_FORMAT2(testenv::sameDocument, QByteArray(kExpected), readAll(file));
     // The export does not use or create the store's identity.
     EXPECT_FALSE(TRegistry().keyExists(QStringLiteral("\\Software\\Corvath")));
 }
@@ -95,7 +96,7 @@ TEST_F(SettingsTest, RegImportOfTheExportGivesTheSameBranchBack)
     // Exported again, the imported branch gives the same bytes.
     const QString again = QString::fromStdString(other.dir().file("again.reg"));
     ASSERT_TRUE(store.exportRegistryBranch(HKEY_CURRENT_USER, QStringLiteral("Software\\ExportTest"), again));
-    EXPECT_EQ(readAll(again), QByteArray(kExpected));
+    EXPECT_PRED_FORMAT2(testenv::sameDocument, QByteArray(kExpected), readAll(again));
 }
 
 } // namespace

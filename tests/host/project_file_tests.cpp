@@ -2,6 +2,7 @@
 // line and column and change nothing, and a failed save leaves the old file as it was.
 #include "tests/host/HostTestSupport.h"
 
+#include "tests/support/DocumentCompare.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,31 @@ struct EventCounter : HostEvents {
 
 } // namespace
 
+TEST(ProjectFile, ADifferingSaveIsReportedAtItsFirstDifferingLine)
+{
+    ProjectFile store;
+    const auto loaded = store.load(hosttest::sampleProject());
+    const QByteArray before = ProjectFile::toXml(*loaded, "sample");
+    loaded->settings.projectNumber = "PRJ-2024-018";
+    const QByteArray after = ProjectFile::toXml(*loaded, "sample");
+
+    const ::testing::AssertionResult result = testenv::sameDocument("before", "after", before, after);
+    ASSERT_FALSE(result);
+    const qsizetype line = QString::fromUtf8(before.left(before.indexOf("PRJ-2024-017"))).count(u'\n') + 1;
+    const std::string message = result.message();
+    EXPECT_NE(message.find("first in line " + std::to_string(line) + " "), std::string::npos) << message;
+    EXPECT_NE(message.find("PRJ-2024-017"), std::string::npos) << message;
+    EXPECT_NE(message.find("PRJ-2024-018"), std::string::npos) << message;
+    EXPECT_EQ(message.find("<settings>"), std::string::npos) << "only the differing line is shown: " << message;
+}
+
 TEST(ProjectFile, SampleRoundTripKeepsEveryValue)
 {
     ProjectFile store;
     const auto loaded = store.load(hosttest::sampleProject());
     const QByteArray first = ProjectFile::toXml(*loaded, "sample");
     const auto reloaded = ProjectFile::fromXml(first, "sample");
-    EXPECT_EQ(ProjectFile::toXml(*reloaded, "sample"), first);
+    EXPECT_PRED_FORMAT2(testenv::sameDocument, first, ProjectFile::toXml(*reloaded, "sample"));
 
     // Spot checks that the mapping read what the sample holds.
     EXPECT_EQ(loaded->settings.projectNumber, "PRJ-2024-017");

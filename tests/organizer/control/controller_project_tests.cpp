@@ -4,6 +4,7 @@
 #include "tests/organizer/control/controller_fixture.h"
 
 #include "foundation/FormatSettings.h"
+#include "tests/support/DocumentCompare.h"
 
 #include <QDate>
 #include <QFile>
@@ -101,7 +102,7 @@ TEST_F(ProjectEventsTest, SavingWritesDatesAndStateInOrderAndAReloadGivesTheSame
         const qsizetype from = xml.indexOf("<plugin-data key=\"T-ORG\">");
         return xml.mid(from, xml.indexOf("</plugin-data>", from) - from);
     };
-    EXPECT_EQ(orgPart(secondXml), orgPart(firstXml));
+    EXPECT_PRED_FORMAT2(testenv::sameDocument, orgPart(firstXml), orgPart(secondXml));
 }
 
 TEST_F(ProjectEventsTest, TheIsoValueWinsOverTheLocaleTextAndUnreadableTextKeepsTheStoredDate)

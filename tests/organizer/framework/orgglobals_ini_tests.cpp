@@ -6,6 +6,7 @@
 #include "foundation/IniFiles32.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/framework/cVANTBasketDOM.h"
+#include "tests/support/DocumentCompare.h"
 #include "typelibs/Rolvane_TLB.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ TEST_F(OrgGlobalsTest, EveryKeyIsReadFromTheIniFiles)
     g.reset();
     QFile file(initDir() + "plugin.ini");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), plugin);
+    EXPECT_PRED_FORMAT2(testenv::sameDocument, plugin, file.readAll());
 }
 
 TEST_F(OrgGlobalsTest, ShippedIniFilesGiveTheReleaseSettings)
