@@ -98,20 +98,29 @@ TArticleIds articleIds(WYICOM::BasketArticle& pArticle)
 
 } // namespace
 
-ComPtr<XQBServer::_BasketModule> TRolvaneDiscounts::basketModule() const
-{
+// What one request fetches once and shares between its items: the basket module, its current view, and the basket
+// (fetched when the first item needs it).
+struct TRolvaneDiscounts::TRequest {
     ComPtr<XQBServer::_BasketModule> module;
-    if (FApp)
-        OleCheck(FApp->get_BasketModule(module.put()));
-    return module;
-}
-
-ComPtr<WYICOM::_BasketView> TRolvaneDiscounts::currentView(XQBServer::_BasketModule* pModule) const
-{
     ComPtr<WYICOM::_BasketView> view;
-    if (pModule)
-        OleCheck(pModule->get_CurrentView(view.put()));
-    return view;
+    ComPtr<WYICOM::_Basket> basket;
+    bool basketFetched = false;
+};
+
+// An article's host objects: the article and its item calculation.
+struct TRolvaneDiscounts::TArticle {
+    ComPtr<WYICOM::BasketArticle> article;
+    ComPtr<WYICOM::ItemCalculation> calc;
+};
+
+TRolvaneDiscounts::TRequest TRolvaneDiscounts::startRequest() const
+{
+    TRequest request;
+    if (FApp)
+        OleCheck(FApp->get_BasketModule(request.module.put()));
+    if (request.module)
+        OleCheck(request.module->get_CurrentView(request.view.put()));
+    return request;
 }
 
 bool TRolvaneDiscounts::updateDiscountsSelected()
@@ -119,15 +128,14 @@ bool TRolvaneDiscounts::updateDiscountsSelected()
     const IAutoCursor cursor = autoWaitCursor();
     if (!FRolvane || FRolvane->Database().isEmpty())
         return false;
-    const ComPtr<XQBServer::_BasketModule> module = basketModule();
-    const ComPtr<WYICOM::_BasketView> view = currentView(module.get());
-    if (!view)
+    TRequest request = startRequest();
+    if (!request.view)
         return false;
     com::Variant selection;
-    OleCheck(view->get_Selection(selection.put()));
+    OleCheck(request.view->get_Selection(selection.put()));
     bool result = true;
     for (const QString& id : selectionIds(selection))
-        result = updateDiscountsSpecific(id) && result;
+        result = applyToItem(request, id) && result;
     return result;
 }
 
@@ -135,80 +143,100 @@ bool TRolvaneDiscounts::updateDiscountsSpecific(const QString& pItemID)
 {
     if (!FRolvane)
         return false;
-    const ComPtr<XQBServer::_BasketModule> module = basketModule();
-    const ComPtr<WYICOM::_BasketView> view = currentView(module.get());
-    if (!view)
+    TRequest request = startRequest();
+    if (!request.view)
         return false;
+    return applyToItem(request, pItemID);
+}
 
+bool TRolvaneDiscounts::applyToItem(TRequest& pRequest, const QString& pItemID)
+{
+    const TArticle item = resolveArticle(pRequest, pItemID);
+    if (!item.article)
+        return false;
+    if (!FRolvane->ActiveContactUID().isEmpty())
+        writeCustomerLines(*item.article, *item.calc);
+    writeVendorLines(*item.article, *item.calc);
+    return true;
+}
+
+TRolvaneDiscounts::TArticle TRolvaneDiscounts::resolveArticle(TRequest& pRequest, const QString& pItemID) const
+{
     ComPtr<WYICOM::BasketViewItem> viewItem;
-    OleCheck(view->Item(toBStr(pItemID).get(), viewItem.put()));
+    OleCheck(pRequest.view->Item(toBStr(pItemID).get(), viewItem.put()));
     // A selected id the view no longer shows, or a row without data, fails alone; the rest of the run goes on.
     if (!viewItem)
-        return false;
+        return {};
     if (const auto shown = viewItem.try_query<WYICOM::BasketItem>()) {
         LONG type = 0;
         OleCheck(shown->get_ItemType(&type));
         if (type == kTextItemType)
-            return false;
+            return {};
     }
     ComPtr<IDispatch> data;
     OleCheck(viewItem->get_ItemData(data.put()));
     if (!data)
-        return false;
+        return {};
     BStr key;
     OleCheck(data.query<WYICOM::BasketItemData>()->get_Id(key.put()));
 
-    ComPtr<WYICOM::_Basket> basket;
-    OleCheck(module->get_Basket(basket.put()));
-    if (!basket)
-        return false;
-    ComPtr<IDispatch> basketItem;
-    OleCheck(basket->Item(key.get(), basketItem.put()));
-    const ComPtr<WYICOM::BasketArticle> article = basketItem.try_query<WYICOM::BasketArticle>();
-    if (!article)
-        return false;
-    ComPtr<WYICOM::ItemCalculation> calc;
-    OleCheck(article->ItemCalculation(0, calc.put()));
-    if (!calc)
-        throw com::EOleException(E_POINTER, u"The article has no item calculation.");
-
-    if (!FRolvane->ActiveContactUID().isEmpty()) {
-        OleCheck(calc->prepareCustomerDiscounts());
-        const TArticleIds ids = articleIds(*article);
-        const std::vector<TDiscountLine> lines = discountLines(
-            FRolvane->readDiscounts(ids.manufacturerId, ids.seriesId, ids.baseArticleNumber, ids.variantCode));
-        LONG k = 0;
-        for (const TDiscountLine& line : lines) {
-            OleCheck(calc->addCustomerDiscount(k));
-            // A new line is visible; only hidden ones are set.
-            if (!line.visible)
-                OleCheck(calc->setCustomerDiscountVisible(k, VARIANT_FALSE));
-            OleCheck(calc->setCustomerDiscountValue(k, *com::Variant(line.value).get()));
-            OleCheck(calc->setCustomerDiscountText(k, line.caption.get()));
-            ++k;
-        }
+    if (!pRequest.basketFetched) {
+        OleCheck(pRequest.module->get_Basket(pRequest.basket.put()));
+        pRequest.basketFetched = true;
     }
+    if (!pRequest.basket)
+        return {};
+    ComPtr<IDispatch> basketItem;
+    OleCheck(pRequest.basket->Item(key.get(), basketItem.put()));
+    TArticle item;
+    item.article = basketItem.try_query<WYICOM::BasketArticle>();
+    if (!item.article)
+        return {};
+    OleCheck(item.article->ItemCalculation(0, item.calc.put()));
+    if (!item.calc)
+        throw com::EOleException(E_POINTER, u"The article has no item calculation.");
+    return item;
+}
 
-    OleCheck(calc->prepareVendorDiscounts());
+void TRolvaneDiscounts::writeCustomerLines(WYICOM::BasketArticle& pArticle, WYICOM::ItemCalculation& pCalc) const
+{
+    OleCheck(pCalc.prepareCustomerDiscounts());
+    const TArticleIds ids = articleIds(pArticle);
+    const std::vector<TDiscountLine> lines = discountLines(
+        FRolvane->readDiscounts(ids.manufacturerId, ids.seriesId, ids.baseArticleNumber, ids.variantCode));
+    LONG k = 0;
+    for (const TDiscountLine& line : lines) {
+        OleCheck(pCalc.addCustomerDiscount(k));
+        // A new line is visible; only hidden ones are set.
+        if (!line.visible)
+            OleCheck(pCalc.setCustomerDiscountVisible(k, VARIANT_FALSE));
+        OleCheck(pCalc.setCustomerDiscountValue(k, *com::Variant(line.value).get()));
+        OleCheck(pCalc.setCustomerDiscountText(k, line.caption.get()));
+        ++k;
+    }
+}
+
+void TRolvaneDiscounts::writeVendorLines(WYICOM::BasketArticle& pArticle, WYICOM::ItemCalculation& pCalc) const
+{
+    OleCheck(pCalc.prepareVendorDiscounts());
     // Only the first vendor line (index 0) stays; the contact manager's lines are appended after it, so applying
     // twice gives the same lines.
     LONG n = 0;
-    OleCheck(calc->vendorDiscountCount(&n));
+    OleCheck(pCalc.vendorDiscountCount(&n));
     while (n > 1) {
-        OleCheck(calc->removeVendorDiscount(1));
+        OleCheck(pCalc.removeVendorDiscount(1));
         --n;
     }
-    const TArticleIds ids = articleIds(*article);
+    const TArticleIds ids = articleIds(pArticle);
     const std::vector<TDiscountLine> lines = discountLines(
         FRolvane->readVendorDiscounts(ids.manufacturerId, ids.seriesId, ids.baseArticleNumber, ids.variantCode));
     for (const TDiscountLine& line : lines) {
         LONG i = 0;
-        OleCheck(calc->vendorDiscountCount(&i));
-        OleCheck(calc->addVendorDiscount(i));
+        OleCheck(pCalc.vendorDiscountCount(&i));
+        OleCheck(pCalc.addVendorDiscount(i));
         if (!line.visible)
-            OleCheck(calc->setVendorDiscountVisible(i, VARIANT_FALSE));
-        OleCheck(calc->setVendorDiscountValue(i, *com::Variant(line.value).get()));
-        OleCheck(calc->setVendorDiscountText(i, line.caption.get()));
+            OleCheck(pCalc.setVendorDiscountVisible(i, VARIANT_FALSE));
+        OleCheck(pCalc.setVendorDiscountValue(i, *com::Variant(line.value).get()));
+        OleCheck(pCalc.setVendorDiscountText(i, line.caption.get()));
     }
-    return true;
 }

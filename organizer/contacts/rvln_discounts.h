@@ -33,14 +33,28 @@ public:
     void setRolvane(TBasketRolvane* pRolvane) { FRolvane = pRolvane; }
 
     // Every item of the current view's selection, in selection order; true when all of them got their discounts
-    // (an empty selection too). A false item does not stop the run; an exception does.
+    // (an empty selection too). A false item does not stop the run; an exception does. The basket module, the
+    // view and the basket are fetched once for the whole selection.
     bool updateDiscountsSelected();
     // One item by its view id; true when it is an article and its discounts were written.
     bool updateDiscountsSpecific(const QString& pItemID);
 
 private:
-    com::ComPtr<XQBServer::_BasketModule> basketModule() const;
-    com::ComPtr<WYICOM::_BasketView> currentView(XQBServer::_BasketModule* pModule) const;
+    struct TRequest;
+    struct TArticle;
+
+    // The basket module and its current view (none without application, module or view).
+    TRequest startRequest() const;
+    // One item of a request: resolve it to an article, then write its customer lines (only with an active
+    // contact) and its vendor lines. False when the item is no article.
+    bool applyToItem(TRequest& pRequest, const QString& pItemID);
+    // The article and item calculation behind a view id; empty for an id without row or data, a text item, or an
+    // item that is no article.
+    TArticle resolveArticle(TRequest& pRequest, const QString& pItemID) const;
+    // Prepares the customer lines and writes the active contact's customer discounts for the article.
+    void writeCustomerLines(WYICOM::BasketArticle& pArticle, WYICOM::ItemCalculation& pCalc) const;
+    // Prepares the vendor lines, keeps the first, and appends the manufacturer's vendor discounts.
+    void writeVendorLines(WYICOM::BasketArticle& pArticle, WYICOM::ItemCalculation& pCalc) const;
 
     com::ComPtr<XQBServer::XQSApplication> FApp;
     TBasketRolvane* FRolvane = nullptr;

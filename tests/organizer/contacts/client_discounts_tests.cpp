@@ -3,6 +3,7 @@
 
 #include "tests/organizer/contacts/client_fixture.h"
 #include "tests/organizer/client_hostspy.h"
+#include "tests/organizer/contacts/client_fakerolvane.h"
 
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/contacts/rvln_discounts.h"
@@ -190,6 +191,60 @@ TEST_F(DiscountApplication, NothingToDo)
     EXPECT_FALSE(unbound.updateDiscountsSelected());
     EXPECT_FALSE(unbound.updateDiscountsSpecific(QStringLiteral("v1")));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DiscountApplication, ASelectionFetchesModuleViewAndBasketOnce)
+{
+    list.setActiveContactUID(kContact);
+    select({QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3")});
+    host.clearCalls();
+    EXPECT_FALSE(applier.updateDiscountsSelected());
+    EXPECT_EQ(callsOf("XQSApplication.get_BasketModule"), 1);
+    EXPECT_EQ(callsOf("_BasketModule.get_CurrentView"), 1);
+    EXPECT_EQ(callsOf("_BasketModule.get_Basket"), 1);
+    EXPECT_EQ(callsOf("_BasketView.Item"), 3);
+    // Each article's identity is read once for its customer and once for its vendor discounts.
+    EXPECT_EQ(callsOf("BasketArticle.get_ManufacturerId"), 4);
+    EXPECT_EQ(customer("B"), kCustomerLines);
+}
+
+// The shapes a contact manager's discount answer may take: no value at all is no discounts; anything that is no
+// list of discount objects raises before a line is added.
+TEST_F(DiscountApplication, DiscountAnswerShapes)
+{
+    const auto fake = com::make<clienttest::TFakeRolvane>();
+    list.releaseRolvane();
+    list.setRolvaneFactory(fake->factory());
+    list.setActiveContactUID(kContact);
+    com::SafeArrayHolder square(VT_VARIANT, {{1, 0}, {1, 0}});
+    struct Case {
+        const char* name;
+        com::Variant answer;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"VT_EMPTY", com::Variant(), false},
+        {"VT_NULL", com::Variant::null(), false},
+        {"empty list", clienttest::makeDiscounts({}), false},
+        {"number", com::Variant(LONG(3)), true},
+        {"two dimensions", com::Variant(std::move(square)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calc("A").customerDiscounts = {line("Old", 9)};
+        calc("A").vendorDiscounts = {line("Base", 40), line("Old1", 1)};
+        fake->customerDiscounts = c.answer;
+        fake->vendorDiscounts = clienttest::makeDiscounts({{QStringLiteral("Fake"), 7, true}});
+        if (c.raises) {
+            EXPECT_THROW(applier.updateDiscountsSpecific(QStringLiteral("v1")), com::EOleException);
+            EXPECT_EQ(vendor("A"), QStringLiteral("Base:40:v|Old1:1:v")) << "the vendor lines are not reached";
+        } else {
+            EXPECT_TRUE(applier.updateDiscountsSpecific(QStringLiteral("v1")));
+            EXPECT_EQ(customer("A"), QString());
+            EXPECT_EQ(vendor("A"), QStringLiteral("Base:40:v|Fake:7:v"));
+        }
+    }
+    list.releaseRolvane();
 }
 
 TEST_F(DiscountApplication, HostCallsOfOneItem)
