@@ -1,5 +1,6 @@
 #include "contacts/db/rvlnColumns.h"
 
+#include "contacts/db/rvlnIndexes.h"
 #include "contacts/db/rvlnSchema.h"
 
 #include <QStringList>
@@ -104,6 +105,8 @@ bool dropTableColumn(SqliteDatabase& pDb, const QString& pTable, const QString& 
     pDb.execute(QStringLiteral("CREATE TABLE %1(%2)").arg(source, newDefinitions.join(u',')));
     pDb.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(source, quoteIdentifiers(copied), backup));
     pDb.execute(QStringLiteral("DROP TABLE %1").arg(backup));
+    // The old table's indexes went with it.
+    createStandardIndexes(pDb, table);
     transaction.commit();
     return true;
 }

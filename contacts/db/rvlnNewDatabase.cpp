@@ -1,6 +1,7 @@
 #include "contacts/db/rvlnNewDatabase.h"
 
 #include "contacts/db/TempDatabaseFile.h"
+#include "contacts/db/rvlnIndexes.h"
 #include "contacts/db/rvlnSchema.h"
 #include "foundation/qzvGetText.h"
 
@@ -75,6 +76,7 @@ void createDatabaseSchema(SqliteDatabase& pDb, const TNewDatabasePresets& pPrese
         insert.bindText(1, QString::fromLatin1(setting.Key)).bindText(2, setting.Value).run();
     }
     createTable(pDb, table("Textblocks"));
+    createStandardIndexes(pDb);
     transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // rvlnNewDatabase: the part of "New database" that is not a window. It decides the new file's path and builds the
-// file: the eight tables with their declared columns, the initial rows and the settings of version 1.2. The file is
+// file: the eight tables with their declared columns, the standard indexes, the initial rows and the settings of
+// version 1.2. The file is
 // built under a temporary name in the target folder and renamed into place only when complete, so a failure never
 // leaves a half-made database and never destroys the file it was to replace. The maintenance window asks for the
 // path, confirms replacing an existing file, calls this and then opens the result. Depends on the SQLite wrapper
@@ -22,7 +23,7 @@ struct TNewDatabasePresets {
 // other letters is kept as chosen (it names the file the user confirmed).
 QString newDatabasePath(const QString& pChosenPath);
 
-// Creates the tables and initial rows in an empty, open database as one transaction. Throws SqliteError; the
+// Creates the tables, indexes and initial rows in an empty, open database as one transaction. Throws SqliteError; the
 // transaction is then rolled back.
 void createDatabaseSchema(SqliteDatabase& pDb, const TNewDatabasePresets& pPresets);
 

@@ -17,6 +17,16 @@ const QList<TTableDeclaration>& standardTables()
     return tables;
 }
 
+const QList<TIndexDeclaration>& standardIndexes()
+{
+    static const QList<TIndexDeclaration> indexes = {
+        {"IX_Discounts_Contact", "Discounts", "ContactID, DiscountType"},
+        {"IX_Discounts_Manufacturer", "Discounts", "ArticleManufacturer, DiscountType"},
+        {"IX_Contacts_UID", "Contacts", "ContactUID"},
+    };
+    return indexes;
+}
+
 QString tableDeclaration(const QString& pTable)
 {
     for (const TTableDeclaration& table : standardTables()) {

@@ -2,8 +2,8 @@
 // rvlnSchema: the structure of a contact database file as this version writes it: the eight tables with their
 // column declarations exactly as a new file declares them (SQLite derives each column's affinity from the declared
 // type, so the texts are part of the file format), the standard columns of the three tables that carry user
-// columns, the settings keys and the structure version. Used by the new-file routine, the column routines, the
-// upgrade and every reader that names a table. Depends on QtCore only.
+// columns, the indexes, the settings keys and the structure version. Used by the new-file routine, the column
+// routines, the upgrade and every reader that names a table. Depends on QtCore only.
 
 #include <QList>
 #include <QString>
@@ -50,6 +50,16 @@ QStringList declaredColumns(const QString& pTable);
 QStringList standardColumns(const QString& pTable);
 // The tables that may carry user columns.
 bool isUserColumnTable(const QString& pTable);
+
+// The indexes a file carries on the columns the discount reads filter by. An index changes no table and no column,
+// so every reader of the file, also an older one, reads it as before; the engine keeps the indexes up to date on
+// every write.
+struct TIndexDeclaration {
+    const char* Name;
+    const char* Table;
+    const char* Columns;
+};
+const QList<TIndexDeclaration>& standardIndexes();
 
 // Settings keys of IntSettings.
 inline constexpr const char* kKeyWriteEnabled = "WriteEnabled";

@@ -1,6 +1,7 @@
 #include "contacts/db/rvlnUpgrade.h"
 
 #include "contacts/db/rvlnColumns.h"
+#include "contacts/db/rvlnIndexes.h"
 #include "contacts/db/rvlnSchema.h"
 #include "contacts/db/rvln_util.h"
 
@@ -62,6 +63,21 @@ void upgradeAddressTypes(SqliteDatabase& pDb)
     }
 }
 
+// A current file that may be written gets the indexes it lacks; one that has them all is not written at all. The
+// indexes only make reading faster: a file whose indexes cannot be made now (another program holds its lock) opens
+// all the same, and the next opening tries again.
+void addMissingIndexes(SqliteDatabase& pDb)
+{
+    if (isReadOnlyDatabase(pDb) || pDb.isReadOnly() || hasStandardIndexes(pDb))
+        return;
+    try {
+        SqliteTransaction transaction(pDb);
+        createStandardIndexes(pDb);
+        transaction.commit();
+    } catch (const SqliteError&) {
+    }
+}
+
 } // namespace
 
 int upgradeDatabaseSchema(SqliteDatabase& pDb)
@@ -71,8 +87,10 @@ int upgradeDatabaseSchema(SqliteDatabase& pDb)
     try {
         const int major = versionNumber(readIntSetting(pDb, QString::fromLatin1(kKeyMajorVersion)));
         const int minor = versionNumber(readIntSetting(pDb, QString::fromLatin1(kKeyMinorVersion)));
-        if (major == kMajorVersion && minor == kMinorVersion)
+        if (major == kMajorVersion && minor == kMinorVersion) {
+            addMissingIndexes(pDb);
             return urCurrent;
+        }
         // A connection that cannot write (read-only open, write-protected file) is as protected as the flag.
         if (isReadOnlyDatabase(pDb) || pDb.isReadOnly())
             return urWriteProtected;
@@ -90,6 +108,7 @@ int upgradeDatabaseSchema(SqliteDatabase& pDb)
                     upgradeAddressTypes(pDb);
             }
         }
+        createStandardIndexes(pDb);
         writeIntSetting(pDb, QString::fromLatin1(kKeyMajorVersion), QString::number(kMajorVersion));
         writeIntSetting(pDb, QString::fromLatin1(kKeyMinorVersion), QString::number(kMinorVersion));
         transaction.commit();

@@ -1,7 +1,9 @@
 #pragma once
 // rvlnUpgrade: the structure check of a contact database file and its upgrade to the current version 1.2, run by
 // the maintenance window when it opens a file in SQLite mode. The whole upgrade (all steps and the new version
-// stamp) is one transaction: a failure leaves the file exactly as it was, so the next opening tries again.
+// stamp) is one transaction: a failure leaves the file exactly as it was, so the next opening tries again. Every
+// file it may write, also a current one, gets the standard indexes it lacks (rvlnIndexes); a read-only file is
+// never written.
 // Depends on the SQLite wrapper, the schema, the settings routines and the column routines.
 
 #include "contacts/db/SqliteDatabase.h"

@@ -75,6 +75,8 @@ TEST_F(ColumnsTest, DropKeepsEveryValueInItsColumn)
                          "WHERE ShortName = 'neu'"_s),
         u"10|0|1");
     EXPECT_EQ(scalar(db, u"SELECT count(*) FROM sqlite_temp_master"_s), u"0");
+    // The rebuilt table has its index again (the old one went with the old table).
+    EXPECT_EQ(scalar(db, u"SELECT tbl_name FROM sqlite_master WHERE name = 'IX_Contacts_UID'"_s), u"Contacts");
 }
 
 TEST_F(ColumnsTest, DropRefusals)

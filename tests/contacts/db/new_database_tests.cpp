@@ -73,7 +73,14 @@ TEST(NewDatabaseTest, TablesAreDeclaredExactly)
     expectedNames.sort();
     EXPECT_EQ(rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")),
         expectedNames);
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type <> 'table'")), u"0");
+    // Besides the tables only the indexes of the discount reads' filter columns.
+    EXPECT_EQ(rows(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type <> 'table' "
+                                      "ORDER BY name")),
+        (QStringList{u"index|IX_Contacts_UID|Contacts|CREATE INDEX IX_Contacts_UID ON Contacts(ContactUID)"_s,
+            u"index|IX_Discounts_Contact|Discounts|CREATE INDEX IX_Discounts_Contact ON Discounts(ContactID, "
+            "DiscountType)"_s,
+            u"index|IX_Discounts_Manufacturer|Discounts|CREATE INDEX IX_Discounts_Manufacturer ON "
+            "Discounts(ArticleManufacturer, DiscountType)"_s}));
 }
 
 TEST(NewDatabaseTest, InitialRows)

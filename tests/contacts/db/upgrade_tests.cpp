@@ -2,6 +2,7 @@
 
 #include "tests/contacts/DbTestSupport.h"
 
+#include "contacts/db/rvlnIndexes.h"
 #include "contacts/db/rvlnUpgrade.h"
 #include "contacts/db/rvln_util.h"
 
@@ -113,9 +114,32 @@ TEST(UpgradeTest, Version10IsBroughtTo12)
         u"INTEGER");
     EXPECT_EQ(scalar(db, u"SELECT pk FROM pragma_table_info('Persons') WHERE name = 'PersonID'"_s), u"1");
 
+    EXPECT_TRUE(hasStandardIndexes(db));
+
     const QByteArray after = dbtest::fileBytes(db.path());
     EXPECT_EQ(upgradeDatabaseSchema(db), urCurrent);
     EXPECT_EQ(dbtest::fileBytes(db.path()), after);
+}
+
+// A current file opened for writing gets the indexes it lacks, once; its tables and rows stay as they were.
+TEST(UpgradeTest, ACurrentWritableFileGetsItsIndexesOnce)
+{
+    testenv::TempDir dir;
+    const QString path = makeOldFile(dir, {"1", "2", "1", false});
+    SqliteDatabase db(path, TOpenMode::MustExist);
+    const QStringList tables = rows(db, u"SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"_s);
+    const QString addresses = rows(db, u"SELECT * FROM Addresses ORDER BY AddressID"_s).join(u'/');
+    ASSERT_FALSE(hasStandardIndexes(db));
+
+    EXPECT_EQ(upgradeDatabaseSchema(db), urCurrent);
+    EXPECT_TRUE(hasStandardIndexes(db));
+    EXPECT_EQ(rows(db, u"SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"_s), tables);
+    EXPECT_EQ(rows(db, u"SELECT * FROM Addresses ORDER BY AddressID"_s).join(u'/'), addresses);
+    EXPECT_EQ(version(db), u"1.2");
+
+    const QByteArray bytes = dbtest::fileBytes(path);
+    EXPECT_EQ(upgradeDatabaseSchema(db), urCurrent);
+    EXPECT_EQ(dbtest::fileBytes(path), bytes);
 }
 
 TEST(UpgradeTest, VersionStepsByStoredVersion)
