@@ -103,7 +103,7 @@ HRESULT TRolvane::readDiscounts(BSTR pContactUID, BSTR pArticleManufacturerID, B
 {
     return com::comGuard(errorSource(), [&] {
         requireOut(pDiscount);
-        const QList<discount::DiscountLine> lines = discount::readCustomerDiscounts(
+        const QList<discount::DiscountLine> lines = FDiscounts.readCustomerDiscounts(
             FActiveDB, com::toQString(pContactUID),
             articleOf(pArticleManufacturerID, pArticleSeriesID, pBaseArticleNumber, pArticleVariantCode), FToday());
         com::Variant(makeDiscountArray(lines)).detach(pDiscount);
@@ -115,7 +115,7 @@ HRESULT TRolvane::readVendorDiscounts(BSTR pArticleManufacturerID, BSTR pArticle
 {
     return com::comGuard(errorSource(), [&] {
         requireOut(pDiscount);
-        const QList<discount::DiscountLine> lines = discount::readVendorDiscounts(
+        const QList<discount::DiscountLine> lines = FDiscounts.readVendorDiscounts(
             FActiveDB, articleOf(pArticleManufacturerID, pArticleSeriesID, pBaseArticleNumber, pArticleVariantCode),
             FToday());
         com::Variant(makeDiscountArray(lines)).detach(pDiscount);
@@ -126,6 +126,8 @@ HRESULT TRolvane::selectActiveDB(BSTR pDBName)
 {
     return com::comGuard(errorSource(), [&] {
         FActiveDB = com::toQString(pDBName);
+        if (FActiveDB != FDiscounts.path())
+            FDiscounts.close();
         if (QFileInfo(FActiveDB).isFile())
             return;
         // No initial folder: the given path names nothing that exists.

@@ -1,14 +1,16 @@
 #pragma once
 // TRolvane, the contact manager's one creatable COM class behind IRolvane: it remembers the active database and
 // the contact, address and person picked in its last search, reads contact data, customer and vendor discounts,
-// hands out text managers and switches the module's language. Every method ends in the shared guard, so no C++
-// exception crosses the vtable; failures carry the error text in the thread's error object (interface IRolvane,
-// source "Rolvane.Rolvane"). Created by the module's class factory, one object per creation. Depends on the
-// readers of this folder, rvln_util and the COM helpers; the windows come from their own units
+// hands out text managers and switches the module's language. Its discount reads share one read-only connection
+// to the active database, reopened when the database or the file changes. Every method ends in the shared guard, so
+// no C++ exception crosses the vtable; failures carry the error text in the thread's error object (interface
+// IRolvane, source "Rolvane.Rolvane"). Created by the module's class factory, one object per creation. Depends on
+// the readers of this folder, rvln_util and the COM helpers; the windows come from their own units
 // (rvlnSearchGUI, rvlnManagerGUI), reached without widgets in this header.
 
 #include "contacts/data/ContactDataReader.h"
 #include "contacts/data/DiscountMatch.h"
+#include "contacts/data/DiscountReader.h"
 #include "contacts/db/rvln_util.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
@@ -53,6 +55,8 @@ private:
 
     contactdata::SearchIds FSearch; // FSearchContactID, FSearchAddressID, FSearchPersonID
     QString FActiveDB;
+    // The discount reads' read-only connection to FActiveDB, kept while it names the same unchanged file.
+    discount::DiscountConnection FDiscounts;
     std::unique_ptr<rvln::IOpenFileDialog> FFileDialog;
     std::function<discount::DayNumber()> FToday;
     // The maintenance window of this object's showManagerGUI calls.

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -376,6 +377,44 @@ TEST_F(RolvaneServer, DiscountsThroughComWithTodaysDates)
     EXPECT_FALSE(errorDescription(hr, &source).empty());
     EXPECT_EQ(source, u"Rolvane.Rolvane");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The object's discount reads keep their connection only while the active database names the same file.
+TEST_F(RolvaneServer, DiscountsFollowTheActiveDatabaseAndItsFile)
+{
+    const auto makeFile = [&](const char* pName, const char* pCaption) {
+        const QString path = QString::fromStdString(dir.file(pName));
+        testdb::ContactDb db(path);
+        db.insert("Discounts", {{"DiscountID", 1}, {"Name", pCaption}, {"DiscountType", 2},
+                                {"ArticleManufacturer", "KRN"}});
+        return path;
+    };
+    const QString first = makeFile("first.sqb", "First");
+    const QString second = makeFile("second.sqb", "Second");
+    const QString third = makeFile("third.sqb", "Third");
+    ComPtr<IRolvane> rolvane = create();
+    const auto caption = [&] {
+        com::Variant result;
+        EXPECT_EQ(rolvane->readVendorDiscounts(BStr(u"KRN").get(), nullptr, nullptr, nullptr, result.put()), S_OK);
+        if (result.vt() != (VT_ARRAY | VT_VARIANT))
+            return std::u16string(u"<no array>");
+        LONG i = 0;
+        com::Variant element;
+        EXPECT_EQ(SafeArrayGetElement(result.get()->parray, &i, element.put()), S_OK);
+        BStr text;
+        EXPECT_EQ(com::query<IDiscount>(element.get()->punkVal)->get_Caption(text.put()), S_OK);
+        return text.toU16();
+    };
+
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(first).get()), S_OK);
+    EXPECT_EQ(caption(), u"First");
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(second).get()), S_OK);
+    EXPECT_EQ(caption(), u"Second");
+    // The active file is replaced under its name: the next read sees the new file.
+    ASSERT_EQ(std::rename(third.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+    EXPECT_EQ(caption(), u"Third");
+    ASSERT_EQ(rolvane->selectActiveDB(bstr(first).get()), S_OK);
+    EXPECT_EQ(caption(), u"First");
 }
 
 TEST_F(RolvaneServer, DiscountObjectProperties)

@@ -3,6 +3,7 @@
 #include "tests/contacts/ContactDbFixture.h"
 
 #include "contacts/data/DiscountReader.h"
+#include "contacts/db/rvlnIndexes.h"
 #include "foundation/FormatSettings.h"
 #include "tests/support/TestEnv.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 using namespace discount;
@@ -129,6 +131,127 @@ TEST_F(DiscountReader, SameResultsUnderACommaDecimalLocale)
     expectLines(readVendorDiscounts(path, kArticle, today), {{27, "Vendor B", 2, false}, {30, "Vendor A", 7.5, true}});
     settings = saved;
     QLocale::setDefault(before);
+}
+
+// ---- the kept connection ----
+
+// A line as text, for comparing whole answers.
+QStringList texts(const QList<DiscountLine>& pLines)
+{
+    QStringList out;
+    for (const DiscountLine& l : pLines)
+        out.append(QStringLiteral("%1:%2:%3:%4").arg(l.discountId).arg(l.caption).arg(l.value).arg(l.visible));
+    return out;
+}
+
+// Every answer the fixture's file gives, for contacts and manufacturers that are there, that differ in letter case
+// or in a form the column affinities might equate, and that are not there at all; from pConnection, or from a fresh
+// connection per read without one.
+QStringList everyAnswer(DiscountConnection* pConnection, const QString& pPath, DayNumber pToday)
+{
+    QStringList out;
+    for (const QString& uid : {kUid, kUid.toLower(), QStringLiteral("{99999999-2222-3333-4444-555555555555}"),
+                               QStringLiteral("7"), QStringLiteral("007"), QString()}) {
+        const QList<DiscountLine> lines = pConnection
+                                              ? pConnection->readCustomerDiscounts(pPath, uid, kArticle, pToday)
+                                              : readCustomerDiscounts(pPath, uid, kArticle, pToday);
+        out << uid + u'=' + texts(lines).join(u',');
+    }
+    for (const QString& manufacturer : {QStringLiteral("KRN"), QStringLiteral("krn"), QStringLiteral("K*"),
+                                        QStringLiteral("7"), QStringLiteral("007"), QString()}) {
+        const ArticleIdentity article{manufacturer, kArticle.seriesId, kArticle.baseArticleNumber,
+                                      kArticle.variantCode};
+        const QList<DiscountLine> lines = pConnection ? pConnection->readVendorDiscounts(pPath, article, pToday)
+                                                      : readVendorDiscounts(pPath, article, pToday);
+        out << manufacturer + u'=' + texts(lines).join(u',');
+    }
+    return out;
+}
+
+TEST_F(DiscountReader, AKeptConnectionAnswersAsFreshOnesWithAndWithoutIndexes)
+{
+    {
+        // Ids in forms a NUMERIC or VARCHAR column might store differently, and a row without type.
+        rvln::SqliteDatabase db(path, rvln::TOpenMode::MustExist);
+        db.execute(QStringLiteral("INSERT INTO Contacts (ContactID, ShortName, ContactUID) VALUES (9, 'N', '007')"));
+        db.execute(QStringLiteral("INSERT INTO Discounts (DiscountID, Name, ContactID, DiscountType) "
+                                  "VALUES (40, 'For 007', 9, 1)"));
+        db.execute(QStringLiteral("INSERT INTO Discounts (DiscountID, Name, DiscountType, ArticleManufacturer) "
+                                  "VALUES (41, 'Vendor 7', 2, 7), (42, 'Vendor text 007', 2, '007')"));
+        db.execute(QStringLiteral("INSERT INTO Discounts (DiscountID, Name, ContactID, ArticleManufacturer, "
+                                  "DiscountType) VALUES (43, 'No type', 7, 'KRN', NULL)"));
+    }
+    const QStringList fresh = everyAnswer(nullptr, path, today);
+    EXPECT_TRUE(fresh.contains(QStringLiteral("007=40:For 007:0:1"))) << fresh.join(u'\n').toStdString();
+
+    DiscountConnection kept;
+    EXPECT_EQ(everyAnswer(&kept, path, today), fresh);
+    EXPECT_EQ(kept.opens(), 1) << "one connection for every read of the unchanged file";
+
+    {
+        rvln::SqliteDatabase db(path, rvln::TOpenMode::MustExist);
+        rvln::createStandardIndexes(db);
+        ASSERT_TRUE(rvln::hasStandardIndexes(db));
+    }
+    EXPECT_EQ(everyAnswer(&kept, path, today), fresh);
+    EXPECT_EQ(everyAnswer(nullptr, path, today), fresh);
+    EXPECT_EQ(kept.opens(), 2) << "the indexes changed the file";
+}
+
+TEST_F(DiscountReader, AKeptConnectionFollowsTheActiveFile)
+{
+    DiscountConnection connection;
+    expectCustomer(connection.readCustomerDiscounts(path, kUid, kArticle, today));
+
+    // Another database becomes the active one, then this one again.
+    const QString other = QString::fromStdString(dir.file("other.sqb"));
+    {
+        testdb::ContactDb db(other);
+        db.insert("Contacts", {{"ContactID", 1}, {"ContactUID", kUid}});
+        db.insert("Discounts", {{"DiscountID", 1}, {"Name", "Other file"}, {"ContactID", 1}, {"DiscountType", 1},
+                                {"DiscountRel", "9"}});
+    }
+    expectLines(connection.readCustomerDiscounts(other, kUid, kArticle, today), {{1, "Other file", 9, true}});
+    EXPECT_EQ(connection.path(), other);
+    expectCustomer(connection.readCustomerDiscounts(path, kUid, kArticle, today));
+    EXPECT_EQ(connection.opens(), 3);
+
+    // The file is replaced by another one under the same name (a restored backup, a copy from elsewhere).
+    const QString replacement = QString::fromStdString(dir.file("replacement.sqb"));
+    {
+        testdb::ContactDb db(replacement);
+        db.insert("Contacts", {{"ContactID", 3}, {"ContactUID", kUid}});
+        db.insert("Discounts", {{"DiscountID", 2}, {"Name", "Replacement"}, {"ContactID", 3}, {"DiscountType", 1}});
+    }
+    ASSERT_EQ(std::rename(replacement.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    expectLines(connection.readCustomerDiscounts(path, kUid, kArticle, today), {{2, "Replacement", 0, true}});
+    EXPECT_EQ(connection.opens(), 4);
+
+    // Gone: an error, as for a fresh connection; back: read again.
+    const QString aside = path + QStringLiteral(".aside");
+    ASSERT_EQ(std::rename(path.toLocal8Bit().constData(), aside.toLocal8Bit().constData()), 0);
+    EXPECT_THROW(connection.readVendorDiscounts(path, kArticle, today), rvln::SqliteError);
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+    ASSERT_EQ(std::rename(aside.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    expectLines(connection.readCustomerDiscounts(path, kUid, kArticle, today), {{2, "Replacement", 0, true}});
+}
+
+TEST_F(DiscountReader, AKeptConnectionHoldsNoLockBetweenReads)
+{
+    DiscountConnection connection;
+    // The contact lookup stops at its first row; the statement must not keep the file's read lock.
+    expectCustomer(connection.readCustomerDiscounts(path, kUid, kArticle, today));
+    connection.readVendorDiscounts(path, kArticle, today);
+    {
+        rvln::SqliteDatabase writer(path, rvln::TOpenMode::MustExist);
+        writer.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+        rvln::SqliteTransaction transaction(writer);
+        writer.execute(QStringLiteral("UPDATE Discounts SET Name = 'Renamed' WHERE DiscountID = 10"));
+        EXPECT_NO_THROW(transaction.commit());
+    }
+    const QList<DiscountLine> lines = connection.readCustomerDiscounts(path, kUid, kArticle, today);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[1].caption, QStringLiteral("Renamed"));
 }
 
 TEST(DiscountReaderFile, MissingFileFailsAndIsNotCreated)
