@@ -1,26 +1,25 @@
 #include "host/model/Basket.h"
 
-#include <algorithm>
+#include <QSet>
+
 #include <cmath>
 
 namespace host {
 
 std::shared_ptr<ItemRecord> Basket::item(const QString& key) const
 {
-    for (const auto& item : m_items)
-        if (item->key == key)
-            return item;
-    return nullptr;
+    return m_byKey.value(key);
 }
 
 std::shared_ptr<ItemRecord> Basket::addItem(ItemRecord data)
 {
     if (data.key.isEmpty())
         throw ModelError("an item needs a key");
-    if (item(data.key))
+    if (m_byKey.contains(data.key))
         throw ModelError("the basket already has an item with the key \"" + data.key.toStdString() + "\"");
     auto added = std::make_shared<ItemRecord>(std::move(data));
     m_items.push_back(added);
+    m_byKey.insert(added->key, added);
     return added;
 }
 
@@ -48,17 +47,21 @@ BasketTotals Basket::totals() const
     return totals;
 }
 
+qsizetype BasketView::indexOf(const QString& viewId) const
+{
+    return m_indexById.value(viewId, -1);
+}
+
 const ViewRow* BasketView::row(const QString& viewId) const
 {
-    for (const auto& row : m_rows)
-        if (row.viewId == viewId)
-            return &row;
-    return nullptr;
+    const qsizetype index = indexOf(viewId);
+    return index < 0 ? nullptr : &m_rows[static_cast<std::size_t>(index)];
 }
 
 QStringList BasketView::rowIds() const
 {
     QStringList ids;
+    ids.reserve(static_cast<qsizetype>(m_rows.size()));
     for (const auto& row : m_rows)
         ids << row.viewId;
     return ids;
@@ -73,31 +76,45 @@ QStringList BasketView::idsOfItem(const QString& itemKey) const
     return ids;
 }
 
-void BasketView::addRow(ViewRow newRow, const QString& beforeId)
+void BasketView::checkRow(const ViewRow& newRow, const QString& beforeId) const
 {
     if (newRow.viewId.isEmpty())
         throw ModelError("a row needs a view id");
-    if (row(newRow.viewId))
+    if (indexOf(newRow.viewId) >= 0)
         throw ModelError("the view already has a row with the id \"" + newRow.viewId.toStdString() + "\"");
-    if (!newRow.parentId.isEmpty() && !row(newRow.parentId))
+    if (!newRow.parentId.isEmpty() && indexOf(newRow.parentId) < 0)
         throw ModelError("the view has no row \"" + newRow.parentId.toStdString() + "\"");
-    auto at = m_rows.end();
-    if (!beforeId.isEmpty()) {
-        at = std::find_if(m_rows.begin(), m_rows.end(), [&](const ViewRow& r) { return r.viewId == beforeId; });
-        if (at == m_rows.end())
-            throw ModelError("the view has no row \"" + beforeId.toStdString() + "\"");
+    if (!beforeId.isEmpty() && indexOf(beforeId) < 0)
+        throw ModelError("the view has no row \"" + beforeId.toStdString() + "\"");
+}
+
+void BasketView::addRow(ViewRow newRow, const QString& beforeId)
+{
+    checkRow(newRow, beforeId);
+    if (beforeId.isEmpty()) {
+        m_indexById.insert(newRow.viewId, static_cast<qsizetype>(m_rows.size()));
+        m_rows.push_back(std::move(newRow));
+        return;
     }
-    m_rows.insert(at, std::move(newRow));
+    // An insertion moves the rows after it: their positions are renumbered.
+    const qsizetype at = indexOf(beforeId);
+    m_rows.insert(m_rows.begin() + at, std::move(newRow));
+    for (qsizetype i = at; i < static_cast<qsizetype>(m_rows.size()); ++i)
+        m_indexById.insert(m_rows[static_cast<std::size_t>(i)].viewId, i);
 }
 
 bool BasketView::setSelection(const QStringList& ids)
 {
-    for (const auto& id : ids)
-        if (!row(id))
+    QSet<QString> wanted;
+    wanted.reserve(ids.size());
+    for (const auto& id : ids) {
+        if (indexOf(id) < 0)
             throw ModelError("the view has no row \"" + id.toStdString() + "\"");
+        wanted.insert(id);
+    }
     QStringList ordered;
     for (const auto& row : m_rows)
-        if (ids.contains(row.viewId))
+        if (wanted.contains(row.viewId))
             ordered << row.viewId;
     if (ordered == m_selection)
         return false;

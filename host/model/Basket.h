@@ -2,10 +2,13 @@
 // Basket and BasketView: the items of a project by key, the basket's currency, VAT, currency list and header
 // calculation, and the one view that shows the items as rows (view ids, which differ from item keys, in view order,
 // optionally as a tree) with its selection. Used by the project, the host's COM objects and the project file.
-// Plain model: reports nothing itself (the application fires the events); QtCore only.
+// Items and rows are looked up by key and view id through hash tables beside the ordered lists, so loading, looking
+// up and selecting stay linear in the number of items; the lists keep their order. Plain model: reports nothing
+// itself (the application fires the events); QtCore only.
 
 #include "host/model/BasketItem.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +50,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<ItemRecord>> m_items;
+    QHash<QString, std::shared_ptr<ItemRecord>> m_byKey;
 };
 
 struct ViewRow {
@@ -67,13 +71,19 @@ public:
     // ModelError for an empty or duplicate view id, an unknown parent or an unknown "before" row. An empty
     // beforeId appends.
     void addRow(ViewRow row, const QString& beforeId = {});
+    // What addRow would refuse, without adding: throws the same ModelError.
+    void checkRow(const ViewRow& row, const QString& beforeId = {}) const;
 
     const QStringList& selection() const noexcept { return m_selection; }
     // Keeps view order and drops duplicates; ModelError (nothing changed) for an unknown id. True when changed.
     bool setSelection(const QStringList& ids);
 
 private:
+    // The position of a row in m_rows, -1 when there is none.
+    qsizetype indexOf(const QString& viewId) const;
+
     std::vector<ViewRow> m_rows;
+    QHash<QString, qsizetype> m_indexById; // view id -> position in m_rows
     QStringList m_selection;
 };
 

@@ -189,8 +189,7 @@ void HostApplication::addItem(ItemRecord item, ViewRow row, const QString& befor
     if (row.itemKey != item.key)
         throw ModelError("the row must show the added item");
     // Check the row first, so that a refused row leaves no item behind.
-    BasketView probe = project.view;
-    probe.addRow(row, beforeId);
+    project.view.checkRow(row, beforeId);
     project.basket.addItem(std::move(item));
     project.view.addRow(row, beforeId);
     project.touch();
