@@ -19,17 +19,16 @@ constexpr const char* kDiscountColumns =
     "DiscountID, Name, ArticleManufacturer, ArticleProgram, ArticleSpec, ArticleFeatures, DiscountRel, IsHidden, "
     "ValidFrom, ValidUntil";
 
-DiscountRow rowOf(const rvln::SqliteStatement& q)
+// The columns the acceptance tests read. The others (name, percent, hidden flag) are read only for accepted rows:
+// most candidate rows are rejected, and reading a stored number as text makes the engine format it.
+DiscountRow candidateOf(const rvln::SqliteStatement& q)
 {
     DiscountRow row;
     row.discountId = q.int64(0);
-    row.name = q.text(1);
     row.articleManufacturer = q.text(2);
     row.articleProgram = q.text(3);
     row.articleSpec = q.text(4);
     row.articleFeatures = q.text(5);
-    row.discountRel = q.text(6);
-    row.isHidden = q.text(7);
     row.validFrom = q.text(8);
     row.validUntil = q.text(9);
     return row;
@@ -53,11 +52,10 @@ QList<DiscountLine> acceptedLines(rvln::SqliteStatement& q, const ArticleIdentit
 {
     QList<DiscountLine> lines;
     while (q.next()) {
-        const DiscountRow row = rowOf(q);
+        const DiscountRow row = candidateOf(q);
         if (!acceptDiscountRow(row, article, kind, today))
             continue;
-        lines.append({row.discountId, row.name.trimmed(), parseDiscountValue(row.discountRel),
-                      row.isHidden != u"1"});
+        lines.append({row.discountId, q.text(1).trimmed(), parseDiscountValue(q.text(6)), q.text(7) != u"1"});
     }
     return lines;
 }
