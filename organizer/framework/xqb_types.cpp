@@ -1,6 +1,7 @@
 #include "organizer/framework/xqb_types.h"
 
 #include "platform/com/OleException.h"
+#include "platform/com/SafeArrayView.h"
 #include "platform/qtcom/QStringBstr.h"
 
 namespace {
@@ -9,18 +10,22 @@ constexpr LONG kNewWrapperPositions = 3;
 
 // The one place that reads and writes the elements of a wrapper's array in place. It takes arrays of VARIANT and
 // of typed elements alike; a value that is no one-dimensional array has no positions. The wrapper owns the array
-// (its own copy, never by reference), so this view only borrows it for one call.
+// (its own copy, never by reference), so this view only borrows it for one call; reading goes through the
+// platform's array view.
 class TElementArray {
 public:
-    explicit TElementArray(const VARIANT& pValue)
+    explicit TElementArray(const VARIANT& pValue) : FView(com::SafeArrayView::of(pValue))
     {
-        if (!(pValue.vt & VT_ARRAY) || (pValue.vt & VT_BYREF) || !pValue.parray ||
-            SafeArrayGetDim(pValue.parray) != 1)
+        if (FView.dims() != 1)
             return;
-        FArray = pValue.parray;
-        if (FAILED(SafeArrayGetVartype(FArray, &FType)) || FAILED(SafeArrayGetLBound(FArray, 1, &FLow)) ||
-            FAILED(SafeArrayGetUBound(FArray, 1, &FHigh)))
+        try {
+            FType = FView.elementType();
+            FLow = FView.lowerBound(1);
+            FHigh = FView.upperBound(1);
+            FArray = FView.get();
+        } catch (const com::EOleException&) {
             FArray = nullptr;
+        }
     }
 
     bool holds(LONG pIdx) const { return FArray && pIdx >= FLow && pIdx <= FHigh; }
@@ -29,22 +34,15 @@ public:
 
     com::Variant get(LONG pIdx) const
     {
-        com::Variant element;
         if (!holds(pIdx))
+            return {};
+        com::Variant element = FView.element({pIdx});
+        if (!(element.vt() & VT_BYREF))
             return element;
-        LONG index = pIdx;
-        if (FType == VT_VARIANT) {
-            com::Variant stored;
-            check(SafeArrayGetElement(FArray, &index, stored.put()));
-            // An element held by reference reads as the value it points to.
-            check(VariantCopyInd(element.put(), stored.get()));
-            return element;
-        }
-        VARIANT* v = element.put();
-        void* value = FType == VT_DECIMAL ? static_cast<void*>(&v->decVal) : static_cast<void*>(&v->llVal);
-        check(SafeArrayGetElement(FArray, &index, value));
-        v->vt = FType;
-        return element;
+        // An element held by reference reads as the value it points to.
+        com::Variant value;
+        check(VariantCopyInd(value.put(), element.get()));
+        return value;
     }
 
     void put(LONG pIdx, const com::Variant& pValue)
@@ -86,6 +84,7 @@ private:
             throw com::EOleException(pHr);
     }
 
+    com::SafeArrayView FView;
     SAFEARRAY* FArray = nullptr;
     VARTYPE FType = VT_EMPTY;
     LONG FLow = 0;

@@ -1,10 +1,20 @@
 #include "platform/com/SafeArrayView.h"
 
-#include "platform/com/Safecall.h"
-
 #include <vector>
 
 namespace com {
+
+namespace {
+
+// A failing array call carries the platform's own code; the thread's error object belongs to whoever set it, so it
+// is neither taken into the exception nor consumed.
+void check(HRESULT pHr)
+{
+    if (FAILED(pHr))
+        throw EOleException(pHr);
+}
+
+} // namespace
 
 SafeArrayView SafeArrayView::of(const VARIANT& value) noexcept
 {
@@ -25,21 +35,21 @@ SafeArrayView SafeArrayView::of(const VARIANT& value) noexcept
 VARTYPE SafeArrayView::elementType() const
 {
     VARTYPE vt = VT_EMPTY;
-    OleCheck(SafeArrayGetVartype(m_psa, &vt));
+    check(SafeArrayGetVartype(m_psa, &vt));
     return vt;
 }
 
 LONG SafeArrayView::lowerBound(UINT dim) const
 {
     LONG value = 0;
-    OleCheck(m_psa ? SafeArrayGetLBound(m_psa, dim, &value) : DISP_E_BADINDEX);
+    check(m_psa ? SafeArrayGetLBound(m_psa, dim, &value) : DISP_E_BADINDEX);
     return value;
 }
 
 LONG SafeArrayView::upperBound(UINT dim) const
 {
     LONG value = 0;
-    OleCheck(m_psa ? SafeArrayGetUBound(m_psa, dim, &value) : DISP_E_BADINDEX);
+    check(m_psa ? SafeArrayGetUBound(m_psa, dim, &value) : DISP_E_BADINDEX);
     return value;
 }
 
@@ -51,12 +61,12 @@ Variant SafeArrayView::element(std::initializer_list<LONG> indices) const
     const VARTYPE vt = elementType();
     Variant result;
     if (vt == VT_VARIANT) {
-        OleCheck(SafeArrayGetElement(m_psa, idx.data(), result.put()));
+        check(SafeArrayGetElement(m_psa, idx.data(), result.put()));
         return result;
     }
     // Any other element type lands in the union member of its own type.
     VARIANT* v = result.put();
-    OleCheck(SafeArrayGetElement(m_psa, idx.data(), vt == VT_DECIMAL ? static_cast<void*>(&v->decVal)
+    check(SafeArrayGetElement(m_psa, idx.data(), vt == VT_DECIMAL ? static_cast<void*>(&v->decVal)
                                                                       : static_cast<void*>(&v->llVal)));
     v->vt = vt;
     return result;

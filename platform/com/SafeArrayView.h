@@ -9,9 +9,10 @@
 //
 // What a caller makes of Nothing and NotAnArray is its own rule (an empty list, or an error); a caller that needs a
 // shape checks dims(). The view does not own the array: it is valid while the VARIANT it came from is unchanged.
-// Elements are read one at a time as copies (Variant), so nothing the caller does can change the array. Used by the
-// plug-in's readers of host and contact-manager answers and by the host's COM objects. Qt-free; depends on
-// Holders.h.
+// Elements are read one at a time as copies (Variant), so nothing the caller does can change the array. A failing
+// read throws EOleException with the platform's code alone (the thread's error object is left to its owner). Used
+// by the plug-in's readers of host and contact-manager answers, its host value wrappers, the holders of
+// Holders.h and the host's COM objects. Qt-free; depends on Holders.h.
 
 #include "platform/com/Holders.h"
 
