@@ -6,7 +6,7 @@
 //   3. vanthost's discount request (plugin::organizer::updateDiscountsSelected over every item), as the time of a
 //      vanthost run with the request minus the same run without it, and the host start with and without the
 //      plug-in,
-// and prints the times and the ratios. Every vanthost run is repeated and the shortest counts.
+// and prints the times and the ratios. The vanthost runs are repeated in turns and the shortest of each counts.
 //
 // Usage: discounts-bench ARTICLES [--discounts N] [--contacts N] [--manufacturers N] [--repeat N] [--dir DIR]
 // Defaults: 100000 discount rows, 1000 contacts, 500 manufacturers, 3 repeats, a fresh temporary folder that is
@@ -266,14 +266,6 @@ double secondsOf(const Run& run, const QProcessEnvironment& env)
     return seconds;
 }
 
-double shortestOf(const Run& run, const QProcessEnvironment& env, int repeat)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < repeat; ++i)
-        best = std::min(best, secondsOf(run, env));
-    return best;
-}
-
 void step(const char* what)
 {
     std::fprintf(stderr, "== %s\n", what);
@@ -321,15 +313,16 @@ int bench(const Sizes& sizes)
     secondsOf({bin + QStringLiteral("/vanthost"), {QStringLiteral("--register")}, {}}, env);
     secondsOf({bin + QStringLiteral("/vendrak"), {bin + QStringLiteral("/marvolt.so")}, {}}, env);
     secondsOf({bin + QStringLiteral("/vendrak"), {bin + QStringLiteral("/rolvane.so")}, {}}, env);
+    const QString settingsKey = QStringLiteral("HKCU\\Software\\Corvath\\tKal.Organizer\\1.0\\Settings\\contact");
     secondsOf({bin + QStringLiteral("/reg"),
-               {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Corvath\\tKal.Organizer\\1.0\\Settings\\contact"),
-                QStringLiteral("/v"), QStringLiteral("DBFile"), QStringLiteral("/d"), database, QStringLiteral("/f")},
+               {QStringLiteral("add"), settingsKey, QStringLiteral("/v"), QStringLiteral("DBFile"),
+                QStringLiteral("/d"), database, QStringLiteral("/f")},
                {}},
               env);
 
     step("sqlite3 shell: the candidate queries without and with indexes");
-    const double shellPlain = shortestOf({QStringLiteral("sqlite3"), {plain}, queries}, env, 1);
-    const double shellIndexed = shortestOf({QStringLiteral("sqlite3"), {database}, queries}, env, 1);
+    const double shellPlain = secondsOf({QStringLiteral("sqlite3"), {plain}, queries}, env);
+    const double shellIndexed = secondsOf({QStringLiteral("sqlite3"), {database}, queries}, env);
 
     step("vanthost: start without the plug-in, with it, and with the discount request");
     // A vetoable action nobody answers makes each run a batch run that does nothing else.
@@ -337,26 +330,30 @@ int bench(const Sizes& sizes)
                                 QStringLiteral("--vetoable"), QStringLiteral("bench::nothing"), QString(), QString()};
     const QString vanthost = bin + QStringLiteral("/vanthost");
     const QStringList plugin = {QStringLiteral("--plugin"), QStringLiteral("xqbplugin.Organizer")};
-    const double hostOnly = shortestOf({vanthost, common, {}}, env, sizes.repeat);
-    const double withPlugin = shortestOf({vanthost, plugin + common, {}}, env, sizes.repeat);
-    const double withRequest =
-        shortestOf({vanthost,
-                    plugin + common + QStringList{QStringLiteral("--action"),
-                                                  QStringLiteral("plugin::organizer::updateDiscountsSelected")},
-                    {}},
-                   env, sizes.repeat);
-    const double request = std::max(withRequest - withPlugin, 0.0);
+    const QStringList request = {QStringLiteral("--action"),
+                                 QStringLiteral("plugin::organizer::updateDiscountsSelected")};
+    // The three runs take turns, so a change in the machine's load falls on all of them alike.
+    double hostOnly = std::numeric_limits<double>::max();
+    double withPlugin = hostOnly;
+    double withRequest = hostOnly;
+    for (int i = 0; i < sizes.repeat; ++i) {
+        hostOnly = std::min(hostOnly, secondsOf({vanthost, common, {}}, env));
+        withPlugin = std::min(withPlugin, secondsOf({vanthost, plugin + common, {}}, env));
+        withRequest = std::min(withRequest, secondsOf({vanthost, plugin + common + request, {}}, env));
+    }
+    const double requestTime = std::max(withRequest - withPlugin, 0.0);
 
     std::printf("articles %d of %d manufacturers, %d discount rows, %d contacts\n", sizes.articles,
                 sizes.manufacturers, sizes.discounts, sizes.contacts);
     std::printf("  sqlite3 shell, candidate queries, file without indexes  %9.3f s\n", shellPlain);
     std::printf("  sqlite3 shell, candidate queries, file with indexes     %9.3f s   (the floor)\n", shellIndexed);
-    std::printf("  vanthost discount request                               %9.3f s   (run %.3f s - without it %.3f s)\n",
-                request, withRequest, withPlugin);
+    std::printf("  vanthost discount request                               %9.3f s   (%.3f s run - %.3f s "
+                "without)\n",
+                requestTime, withRequest, withPlugin);
     std::printf("  vanthost start and project load, without the plug-in    %9.3f s\n", hostOnly);
     std::printf("  vanthost start and project load, with the plug-in       %9.3f s\n", withPlugin);
-    std::printf("  request / floor with indexes     %7.2fx\n", request / std::max(shellIndexed, 1e-9));
-    std::printf("  request / shell without indexes  %7.2fx\n", request / std::max(shellPlain, 1e-9));
+    std::printf("  request / floor with indexes     %7.2fx\n", requestTime / std::max(shellIndexed, 1e-9));
+    std::printf("  request / shell without indexes  %7.2fx\n", requestTime / std::max(shellPlain, 1e-9));
     std::printf("  shell without / with indexes     %7.2fx\n", shellPlain / std::max(shellIndexed, 1e-9));
     return 0;
 }
