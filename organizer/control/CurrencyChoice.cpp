@@ -1,8 +1,8 @@
 #include "organizer/control/CurrencyChoice.h"
 
-#include "organizer/control/VariantElements_p.h"
 #include "organizer/framework/cPluginBskManager.h"
 #include "platform/com/Holders.h"
+#include "platform/com/SafeArrayView.h"
 #include "platform/com/Safecall.h"
 #include "platform/qtcom/QStringBstr.h"
 #include "typelibs/WYICOM_TLB.h"
@@ -29,7 +29,7 @@ std::vector<com::Variant> basketCodes(const TPluginBasketManager& pManager)
         return {};
     com::Variant codes;
     OleCheck(list->get_Codes(codes.put()));
-    return orgvariant::arrayElements(codes).value_or(std::vector<com::Variant>{});
+    return com::SafeArrayView::of(codes).elements();
 }
 
 bool containsValue(const std::vector<com::Variant>& pValues, const com::Variant& pValue)
@@ -57,7 +57,7 @@ TCurrencyChoice readCurrencyChoice(const TPluginBasketManager& pManager)
         if (restrict != VARIANT_FALSE) {
             com::Variant known;
             OleCheck(options->get_Currencies(known.put()));
-            for (const com::Variant& code : orgvariant::arrayElements(known).value_or(std::vector<com::Variant>{}))
+            for (const com::Variant& code : com::SafeArrayView::of(known).elements())
                 if (containsValue(basket, code))
                     codes.append(com::textOfVariant(code));
         } else {

@@ -12,11 +12,11 @@
 #include "foundation/qzvGrpBxFmt.h"
 #include "organizer/contacts/cBasketRolvane.h"
 #include "organizer/control/TextBlockChoice.h"
-#include "organizer/control/VariantElements_p.h"
 #include "organizer/framework/global.h"
 #include "organizer/ui/OrgDefaultFont.h"
 #include "organizer/ui/OrgFormPlacement.h"
 #include "platform/com/Holders.h"
+#include "platform/com/SafeArrayView.h"
 #include "platform/com/Safecall.h"
 #include "platform/qtcom/QStringBstr.h"
 
@@ -129,7 +129,7 @@ void TfrmTextItemEditor::fillTextKeys()
     com::Variant keys;
     com::OleCheck(FTM->getTextKeys(com::toBStr(selectedLanguage()).get(), keys.put()));
     QStringList texts;
-    for (const com::Variant& key : orgvariant::arrayElements(keys).value_or(std::vector<com::Variant>{}))
+    for (const com::Variant& key : com::SafeArrayView::of(keys).elements())
         texts.append(com::textOfVariant(key));
     if (!texts.isEmpty())
         ui->lsbxTextItems->addItems(textblockchoice::sortedTextKeys(texts));

@@ -72,4 +72,17 @@ Variant SafeArrayView::element(std::initializer_list<LONG> indices) const
     return result;
 }
 
+std::vector<Variant> SafeArrayView::elements() const
+{
+    std::vector<Variant> result;
+    if (dims() != 1)
+        return result;
+    const LONG low = lowerBound(1);
+    const LONG high = upperBound(1);
+    result.reserve(static_cast<std::size_t>(high >= low ? high - low + 1 : 0));
+    for (LONG i = low; i <= high; ++i)
+        result.push_back(element({i}));
+    return result;
+}
+
 } // namespace com

@@ -18,6 +18,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace com {
 
@@ -45,6 +46,9 @@ public:
     Variant element(std::initializer_list<LONG> indices) const;
     // The element as text (VariantChangeType to VT_BSTR).
     std::u16string text(std::initializer_list<LONG> indices) const { return element(indices).toU16(); }
+    // Every element of a one-dimensional array from the low to the high bound, as copies; none for any other value
+    // (Nothing, NotAnArray, another number of dimensions).
+    std::vector<Variant> elements() const;
 
 private:
     SafeArrayView(SAFEARRAY* psa, Content content) noexcept : m_psa(psa), m_content(content) {}

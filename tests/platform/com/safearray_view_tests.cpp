@@ -87,8 +87,11 @@ TEST(SafeArrayView, TellsArraysNothingAndOtherValuesApart)
             EXPECT_EQ(view.get(), psa) << "the caller's own array, not a copy";
             EXPECT_EQ(view.dims(), 1u);
             EXPECT_EQ(view.text({1}), u"b");
+            ASSERT_EQ(view.elements().size(), 2u);
+            EXPECT_EQ(view.elements()[0].toU16(), u"a");
         } else {
             EXPECT_EQ(view.dims(), 0u);
+            EXPECT_TRUE(view.elements().empty());
             EXPECT_THROW(view.lowerBound(1), com::EOleException);
             EXPECT_THROW(view.element({0}), com::EOleException);
         }
@@ -127,6 +130,7 @@ TEST(SafeArrayView, AnEmptyVectorIsAnArrayWithoutElements)
     EXPECT_EQ(view.dims(), 1u);
     EXPECT_EQ(view.lowerBound(1), 0);
     EXPECT_EQ(view.upperBound(1), -1);
+    EXPECT_TRUE(view.elements().empty());
 }
 
 TEST(SafeArrayView, ShowsEveryDimensionOfATextTable)
@@ -141,6 +145,7 @@ TEST(SafeArrayView, ShowsEveryDimensionOfATextTable)
     EXPECT_EQ(view.text({1, 2}), u"value");
     EXPECT_EQ(view.text({2, 2}), u"") << "an unset BSTR element reads as empty text";
     EXPECT_THROW(view.upperBound(3), com::EOleException);
+    EXPECT_TRUE(view.elements().empty()) << "elements() lists one-dimensional arrays only";
 }
 
 } // namespace
