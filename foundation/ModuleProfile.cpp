@@ -3,6 +3,7 @@
 #include "foundation/FormatSettings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -76,7 +77,12 @@ void setModuleProfile(const TModuleProfile& pProfile)
 QString moduleAppTitle()
 {
     const QString& title = titleSlot();
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    if (!title.isEmpty())
+        return title;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationName();
+    // A console program without an application object: the program's name, as Qt would have taken it.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).completeBaseName();
 }
 
 void setModuleAppTitle(const QString& pTitle)

@@ -61,7 +61,7 @@ inline bool isContactManagerModule()
 // Set by the server when it is loaded. Applies the decimal-separator policy to the module's format settings.
 void setModuleProfile(const TModuleProfile& pProfile);
 
-// The title of the module's own application object (captions of message boxes); the Qt application name while
-// none is set.
+// The title of the module's own application object (captions of message boxes); the Qt application name (the
+// program's name) while none is set.
 QString moduleAppTitle();
 void setModuleAppTitle(const QString& pTitle);

@@ -6,10 +6,12 @@
 #include "foundation/fSystem.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,23 @@ bool verbose()
 
 // The module's message-box screen (installed by foundation_ui when the server loads).
 std::atomic<const dialogs_detail::TBoxScreen*> g_boxScreen{nullptr};
+
+// A box that nobody can see (no screen, or a platform without a display) must not vanish without a trace: a
+// console tool or a batch run that ends because of it would otherwise end without a word.
+bool boxReachesAPerson(const QCoreApplication* pApp, const dialogs_detail::TBoxScreen* pScreen)
+{
+    if (pApp == nullptr || pScreen == nullptr || !pScreen->canShowBoxes())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void writeToStderr(const QString& pCaption, const QString& pText)
+{
+    const QByteArray line = (pCaption + QStringLiteral(": ") + pText).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
 
 } // namespace
 
@@ -157,6 +176,8 @@ int syncMessageBox(const QString& pText, const QString& pCaption, int pFlags)
     }
     QCoreApplication* app = QCoreApplication::instance();
     const dialogs_detail::TBoxScreen* screen = g_boxScreen.load();
+    if (!boxReachesAPerson(app, screen))
+        writeToStderr(pCaption, pText);
     if (app == nullptr || screen == nullptr || !screen->canShowBoxes())
         return dialogs_detail::cancelAnswer(flags);
     if (QThread::currentThread() == app->thread())

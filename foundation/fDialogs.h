@@ -81,7 +81,9 @@ TMsgDlgDispatcher* getMsgDlgDispatcher();
 
 // Shows one box without offering it to the listeners and returns the button; runs on the main thread, the caller
 // waits when it is another thread. Without a QApplication there is nobody to ask: the box's cancelling answer is
-// returned (IDOK for OK only, IDNO for Yes/No, IDABORT for Abort/Retry/Ignore, else IDCANCEL).
+// returned (IDOK for OK only, IDNO for Yes/No, IDABORT for Abort/Retry/Ignore, else IDCANCEL). A box that no
+// display shows (no QApplication, no screen installed, or the offscreen or minimal platform) is also written to
+// stderr as "caption: text".
 int syncMessageBox(const QString& pText, const QString& pCaption, int pFlags);
 
 // The lookup of the words "Information", "Error" and "Warning" through the translation layer; identity until the

@@ -8,6 +8,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/cSystem.h"
 #include "foundation/fAppLogInt.h"
+#include "foundation/fDialogs.h"
 #include "foundation/fFileUtils.h"
 #include "foundation/qzvGetText.h"
 #include "organizer/contacts/cBasketRolvane.h"
@@ -90,10 +91,16 @@ TORGGlobal::TORGGlobal()
 TORGGlobal::~TORGGlobal()
 {
     if (FInitialized) {
-        const QString active = FRolvane->Database();
-        // A path that named no file at load (a share that is offline) stays stored unless another was chosen.
-        const QString stored = active == FSessionStartDB ? FStoredDBFile : active;
-        FReg->setSettingKey(kContactSetup, kDBFileKey, stored);
+        // At unload nobody can take an exception: a setting that cannot be stored is reported and the unload
+        // goes on.
+        try {
+            const QString active = FRolvane->Database();
+            // A path that named no file at load (a share that is offline) stays stored unless another was chosen.
+            const QString stored = active == FSessionStartDB ? FStoredDBFile : active;
+            FReg->setSettingKey(kContactSetup, kDBFileKey, stored);
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        }
     }
     // The list and its contact-manager object go while COM and the contact manager's module are still loaded;
     // nothing of the list may outlive this module.

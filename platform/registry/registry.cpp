@@ -17,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,12 +28,25 @@ constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr REGSAM kDeleteAccess = 0x10000;
 constexpr REGSAM kAnyWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | kDeleteAccess;
 
-// The failure behind an error code, for registryLastError().
-thread_local std::string t_lastError;
+// The failure behind an error code, for registryLastError(). A plain buffer, not a std::string: a registry call
+// may fail during static destruction (a module's finaliser storing its settings), after this thread's thread-local
+// destructors have run, and a buffer without destructor stays usable for the whole life of the thread.
+struct LastError {
+    static constexpr std::size_t kCapacity = 1024;
+    char text[kCapacity];
+    std::size_t length;
+};
+thread_local LastError t_lastError{};
 
-LONG failWith(LONG code, std::string text)
+LONG failWith(LONG code, std::string_view text)
 {
-    t_lastError = std::move(text);
+    std::size_t length = std::min(text.size(), LastError::kCapacity);
+    // A cut never splits a UTF-8 sequence: back up to the start of the one the cut falls into.
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(t_lastError.text, text.data(), length);
+    t_lastError.length = length;
     return code;
 }
 
@@ -134,7 +148,7 @@ LONG storageFailure(RegistryState& s, const std::string& path, const SqliteError
     std::string text = std::string(kind) + ": " + path + ": " + e.what();
     if ((code == ERROR_BADDB || code == ERROR_CANTOPEN) && s.reported.insert(path).second)
         std::fprintf(stderr, "registry: %s\n", text.c_str());
-    return failWith(code, std::move(text));
+    return failWith(code, text);
 }
 
 // The database of the current location, opened anew when the location changed, the file was replaced or
@@ -433,7 +447,7 @@ LONG deleteKeyOrTree(HKEY key, LPCWSTR subKey, bool tree)
 
 std::string registryLastError()
 {
-    return t_lastError;
+    return std::string(t_lastError.text, t_lastError.length);
 }
 
 std::string registryFilePath()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,7 +172,10 @@ TEST_F(ModuleTest, VendrakWritesTheKeysOfEveryClassAndRemovesThemAll)
 
 TEST_F(ModuleTest, RegisteringBeforeTheHostEndsWithExitCodeOneAndWritesNothing)
 {
-    EXPECT_EQ(vendrak({kServer}), 1);
+    const ProgramRun refused = run(QStringLiteral(BIN_DIR "/vendrak"), {kServer});
+    EXPECT_EQ(refused.exitCode, 1);
+    // Nobody can see the box of a console tool: its caption and text are on stderr.
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("vendrak - Error: ") + kMissingHost)) << refused.err.toStdString();
     EXPECT_FALSE(RegKey::tryOpen(HKEY_CLASSES_ROOT, u"CLSID\\" + key(xqbplugin::CLSID_Organizer)));
     EXPECT_FALSE(RegKey::tryOpen(HKEY_CLASSES_ROOT, xqbplugin::kOrganizerProgID));
 }
@@ -230,7 +234,42 @@ TEST_F(ModuleTest, VanthostCreatesInitialisesAndListsThePlugin)
     const ProgramRun refused = run(kVanthost, args);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_FALSE(refused.err.contains(QStringLiteral("vanthost:"))) << "the plug-in ended the run, not the host";
+    EXPECT_TRUE(refused.err.contains(kMissingHost)) << "the box of a batch run is on stderr too";
     EXPECT_TRUE(refused.out.isEmpty()) << "nothing after the box";
+}
+
+// The plug-in's registry identity comes from plugin.ini: a title or version too long for a registry key name
+// makes every access of the settings store fail, at load and again when the module stores its settings at exit.
+TEST_F(ModuleTest, AnIdentityTooLongForTheRegistryIsReportedAndTheHostEndsCleanly)
+{
+    ASSERT_EQ(run(kVanthost, {QStringLiteral("--register")}).exitCode, 0);
+    for (const char* key : {"Title", "Version"}) {
+        SCOPED_TRACE(key);
+        // An installation of its own: the module reads plugin.ini beside itself.
+        testenv::TempDir installation;
+        const std::filesystem::path bin = QFileInfo(kServer).absolutePath().toStdString();
+        std::filesystem::copy_file(kServer.toStdString(), installation.file("marvolt.so"));
+        std::filesystem::copy_file(bin / "organizer.ini", installation.file("organizer.ini"));
+        std::filesystem::create_symlink(bin / "libplatform.so", installation.file("libplatform.so"));
+        QFile ini(QString::fromStdString(installation.file("plugin.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[init]\r\nTitle=tKal.Organizer\r\nVersion=1.0\r\n%1=%2\r\n")
+                      .arg(QLatin1String(key), QString(256, u'L'))
+                      .toUtf8());
+        ini.close();
+        const QString server = QString::fromStdString(installation.file("marvolt.so"));
+        ASSERT_EQ(vendrak({server}), 0);
+
+        const ProgramRun loaded = run(kVanthost, {QStringLiteral("--plugin"), QStringLiteral("xqbplugin.Organizer"),
+                                                  QStringLiteral("--project"), kSample, QStringLiteral("--print")});
+        EXPECT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
+        const QString box = QStringLiteral("TAppRegistry: Open IdentKey failed.");
+        const QJsonArray shown = QJsonDocument::fromJson(loaded.out).object().value(QStringLiteral("dialogs")).toArray();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_GT(loaded.err.count(box), shown.size()) << "the failure at exit is reported as well: "
+                                                       << loaded.err.toStdString();
+        ASSERT_EQ(vendrak({server, QStringLiteral("/u")}), 0);
+    }
 }
 
 TEST_F(ModuleTest, LoadingWithoutTheHostLibrariesShowsTheBoxAndEndsWithExitCodeOne)
