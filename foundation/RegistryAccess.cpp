@@ -252,8 +252,12 @@ QString TRegistry::readString(const QString& pName) const
 
 void TRegistry::writeData(const QString& pName, DWORD pType, const void* pData, DWORD pSize)
 {
-    if (RegSetValueEx(baseKey(), wstr(pName), 0, pType, static_cast<const BYTE*>(pData), pSize) != ERROR_SUCCESS)
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(pName));
+    if (RegSetValueEx(baseKey(), wstr(pName), 0, pType, static_cast<const BYTE*>(pData), pSize) != ERROR_SUCCESS) {
+        // The registry's reason (a read-only file, say) goes with the name of what could not be stored.
+        const QString why = QString::fromStdString(registryLastError());
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(pName) +
+                                 (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
 }
 
 void TRegistry::writeString(const QString& pName, const QString& pValue)

@@ -3,7 +3,15 @@
 #include "platform/registry/NameFold.h"
 #include "platform/registry/utf.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +31,140 @@ std::string utf8(std::u16string_view name)
     return utf16ToUtf8(name);
 }
 
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void failSetUp(const std::string& what, int error)
+{
+    throw SqliteError(SQLITE_CANTOPEN, what + ": " + std::strerror(error));
+}
+
+void createTables(SqliteDb& db);
+
+// The tables, the hives and the marks of a registry, in one transaction, on a database without tables (one that
+// has tables by the time the write lock is held is left alone).
+void writeSchema(SqliteDb& db)
+{
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        {
+            SqliteStatement st(db, "SELECT count(*) FROM sqlite_master");
+            st.step();
+            if (st.integer(0) != 0) {
+                db.exec("COMMIT");
+                return; // another process created it meanwhile
+            }
+        }
+        createTables(db);
+        db.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void createTables(SqliteDb& db)
+{
+    db.exec("CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, "
+            "name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold))");
+    db.exec("CREATE TABLE vals(key INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL, "
+            "type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold))");
+    const struct {
+        std::int64_t id;
+        const char16_t* name;
+    } roots[] = {{RegDatabase::kClassesRoot, u"HKEY_CLASSES_ROOT"},
+                 {RegDatabase::kCurrentUser, u"HKEY_CURRENT_USER"},
+                 {RegDatabase::kLocalMachine, u"HKEY_LOCAL_MACHINE"}};
+    for (const auto& root : roots) {
+        SqliteStatement(db, "INSERT INTO keys(id, parent, name, fold) VALUES(?, 0, ?, ?)")
+            .bind(1, root.id)
+            .bind(2, utf8(root.name))
+            .bind(3, folded(root.name))
+            .run();
+    }
+    db.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
+    db.exec("PRAGMA user_version=" + std::to_string(kFormatVersion));
+}
+
+// A complete empty registry in a new file beside path; its name is returned, the caller moves it into place.
+std::string buildRegistryBeside(const std::string& path)
+{
+    std::string temp = path + ".new-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        failSetUp("cannot create a registry file in " + folderOf(path), errno);
+    ::close(fd);
+    try {
+        SqliteDb db(temp);
+        db.exec("PRAGMA synchronous=FULL");
+        // WAL lets readers and one writer of several processes work at once; it is a property of the file.
+        db.exec("PRAGMA journal_mode=WAL");
+        writeSchema(db);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    // Closing the only connection folded the journal into the file and removed it.
+    return temp;
+}
+
+// Makes sure a registry file is at path, when the folder can be written: a missing file gets a new registry
+// linked into place (when another process was faster, its file stays); an empty file is replaced by one under an
+// exclusive lock on it, checked again once the lock is held. True when the folder cannot be written (then nothing
+// is set up; the file is read as it is).
+bool prepareRegistryFile(const std::string& path)
+{
+    const bool folderWritable = ::access(folderOf(path).c_str(), W_OK) == 0;
+    for (;;) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            if (st.st_size > 0 || !S_ISREG(st.st_mode) || !folderWritable)
+                return !folderWritable;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue; // gone meanwhile
+            const bool locked = ::flock(fd, LOCK_EX) == 0;
+            struct stat held {};
+            struct stat now {};
+            if (locked && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+                held.st_dev == now.st_dev && now.st_size == 0) {
+                try {
+                    const std::string temp = buildRegistryBeside(path);
+                    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+                        const int error = errno;
+                        ::unlink(temp.c_str());
+                        ::close(fd);
+                        failSetUp("cannot set up the registry file " + path, error);
+                    }
+                } catch (...) {
+                    ::close(fd);
+                    throw;
+                }
+            }
+            const int error = errno;
+            ::close(fd);
+            if (!locked)
+                failSetUp("cannot lock the empty registry file " + path, error);
+            continue;
+        }
+        if (errno != ENOENT)
+            failSetUp("cannot open the registry file " + path, errno);
+        if (!folderWritable)
+            failSetUp("the registry file " + path + " does not exist and its folder cannot be written", EROFS);
+        const std::string temp = buildRegistryBeside(path);
+        const int linked = ::link(temp.c_str(), path.c_str());
+        const int error = errno;
+        ::unlink(temp.c_str());
+        if (linked != 0 && error != EEXIST)
+            failSetUp("cannot set up the registry file " + path, error);
+    }
+}
+
 RegValueRow readValueRow(const SqliteStatement& st)
 {
     RegValueRow row;
@@ -34,10 +176,16 @@ RegValueRow readValueRow(const SqliteStatement& st)
 
 } // namespace
 
-RegDatabase::RegDatabase(const std::string& path) : m_path(path), m_db(path)
+RegDatabase::RegDatabase(const std::string& path)
+    : m_path(path),
+      m_folderReadOnly(prepareRegistryFile(path)),
+      m_db(path, m_folderReadOnly ? SqliteDb::Mode::ReadOnlyFolder : SqliteDb::Mode::ReadWrite,
+           m_folderReadOnly && ::access((path + "-wal").c_str(), F_OK) != 0)
 {
     sqlite3_busy_timeout(m_db.handle(), kBusyTimeoutMs);
-    // Reading the header first: a file that is not a database fails here, before anything could be written.
+    // Reading the header first, in one transaction so that the marks and the tables are read from the same state
+    // of the file: a file that is not a database fails here, before anything could be written.
+    m_db.exec("BEGIN");
     const std::int64_t appId = m_db.pragmaInteger("application_id");
     const std::int64_t version = m_db.pragmaInteger("user_version");
     std::int64_t tables;
@@ -46,6 +194,7 @@ RegDatabase::RegDatabase(const std::string& path) : m_path(path), m_db(path)
         st.step();
         tables = st.integer(0);
     }
+    m_db.exec("COMMIT");
     if (tables != 0 && appId != kApplicationId)
         throw SqliteError(SQLITE_NOTADB, "the file is an SQLite database but not a registry");
     if (tables != 0 && version > kFormatVersion)
@@ -58,35 +207,10 @@ RegDatabase::RegDatabase(const std::string& path) : m_path(path), m_db(path)
 
 void RegDatabase::createSchema()
 {
-    // WAL lets readers and one writer of several processes work at once; it is a property of the file.
-    m_db.exec("PRAGMA journal_mode=WAL");
-    Transaction tx(*this, true);
-    {
-        SqliteStatement st(m_db, "SELECT count(*) FROM sqlite_master");
-        st.step();
-        if (st.integer(0) != 0)
-            return; // another process created it meanwhile
-    }
-    m_db.exec("CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, "
-              "name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold))");
-    m_db.exec("CREATE TABLE vals(key INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL, "
-              "type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold))");
-    const struct {
-        std::int64_t id;
-        const char16_t* name;
-    } roots[] = {{kClassesRoot, u"HKEY_CLASSES_ROOT"},
-                 {kCurrentUser, u"HKEY_CURRENT_USER"},
-                 {kLocalMachine, u"HKEY_LOCAL_MACHINE"}};
-    for (const auto& root : roots) {
-        SqliteStatement(m_db, "INSERT INTO keys(id, parent, name, fold) VALUES(?, 0, ?, ?)")
-            .bind(1, root.id)
-            .bind(2, utf8(root.name))
-            .bind(3, folded(root.name))
-            .run();
-    }
-    m_db.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
-    m_db.exec("PRAGMA user_version=" + std::to_string(kFormatVersion));
-    tx.commit();
+    // An SQLite file without tables that we did not set up (made by hand, say): set up in place.
+    if (!m_folderReadOnly)
+        m_db.exec("PRAGMA journal_mode=WAL");
+    writeSchema(m_db);
 }
 
 RegDatabase::Transaction::Transaction(RegDatabase& db, bool write) : m_db(db)

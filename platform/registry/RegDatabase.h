@@ -7,6 +7,10 @@
 // Values are rows (key, name, folded name, type, data) and keep the order in which they were first written.
 // The three hives are fixed rows with parent 0. The file is in WAL mode with full synchronisation: a committed
 // write survives a crash of the process or of the machine.
+//
+// A new file is set up complete under a temporary name beside it and moved into place in one step, so several
+// processes may find the file missing at once: each sees either no file or a finished registry, never one being
+// set up. A file in a folder that cannot be written is read as it is; every write to it fails as read-only.
 
 #include "platform/registry/SqliteDb.h"
 #include "platform/wintypes.h"
@@ -35,6 +39,8 @@ public:
     explicit RegDatabase(const std::string& path);
 
     const std::string& path() const { return m_path; }
+    // The file (or its folder) cannot be written: every write fails with SQLITE_READONLY.
+    bool readOnly() const { return m_db.readOnly(); }
 
     // One transaction per registry call; rolled back unless committed. Writers take the write lock up front so
     // that a busy database is waited for (busy timeout) instead of failing half-way.
@@ -74,5 +80,6 @@ private:
     void createSchema();
 
     std::string m_path;
+    bool m_folderReadOnly; // decided (and a new file set up) before the connection opens
     SqliteDb m_db;
 };

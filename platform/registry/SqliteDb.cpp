@@ -3,9 +3,37 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-SqliteDb::SqliteDb(const std::string& path) : m_pid(getpid())
+namespace {
+
+// A path as an SQLite file URI: everything but unreserved characters and "/" percent-encoded.
+std::string fileUri(const std::string& path, const char* query)
 {
-    const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += digits[u >> 4];
+            uri += digits[u & 0x0F];
+        }
+    }
+    return uri + "?" + query;
+}
+
+} // namespace
+
+SqliteDb::SqliteDb(const std::string& path, Mode mode, bool noJournal) : m_pid(getpid())
+{
+    int rc;
+    if (mode == Mode::ReadWrite)
+        rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    else
+        rc = sqlite3_open_v2(fileUri(path, noJournal ? "mode=ro&immutable=1" : "mode=ro").c_str(), &m_db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;

@@ -51,8 +51,15 @@ private:
 
 class SqliteDb {
 public:
-    // Opens (and creates when missing) the file for reading and writing; throws on failure.
-    explicit SqliteDb(const std::string& path);
+    enum class Mode {
+        ReadWrite, // created when missing; read-only when the file cannot be written
+        // Read-only, for a file whose folder cannot be written: SQLite could not make the shared-memory file a
+        // WAL database needs for reading. With noJournal (no "-wal" file beside it, so every commit is in the
+        // file) the file is read as it is, without locking: nobody can write it in such a folder.
+        ReadOnlyFolder,
+    };
+    // Opens the file; throws on failure.
+    explicit SqliteDb(const std::string& path, Mode mode = Mode::ReadWrite, bool noJournal = false);
     // Closes the connection, except in a child process that inherited it through fork(): closing there could
     // check point or remove the parent's journal.
     ~SqliteDb();

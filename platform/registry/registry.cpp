@@ -131,6 +131,9 @@ LONG storageFailure(RegistryState& s, const std::string& path, const SqliteError
         kind = "the registry file cannot be opened";
         break;
     case SQLITE_READONLY:
+        code = ERROR_ACCESS_DENIED;
+        kind = "the registry file is read-only";
+        break;
     case SQLITE_PERM:
     case SQLITE_AUTH:
         code = ERROR_ACCESS_DENIED;

@@ -15,6 +15,8 @@
 // transaction; several processes may use the file at once (writers wait for each other up to a busy timeout).
 // A file that is corrupt or not a registry gives ERROR_BADDB, one that cannot be opened ERROR_CANTOPEN; the file
 // is then left untouched, a line goes to stderr (once per file and process) and registryLastError() tells why.
+// A file that cannot be written (or lies in a folder that cannot be written) is read as it is; a write to it gives
+// ERROR_ACCESS_DENIED, and registryLastError() says that the registry file is read-only.
 
 #include "platform/wintypes.h"
 

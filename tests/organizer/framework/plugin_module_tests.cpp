@@ -6,6 +6,7 @@
 
 #include "platform/com/combase.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/MsgBoxAnswer.h"
 #include "tests/support/ProgramRun.h"
 #include "typelibs/xqbplugin_TLB.h"
@@ -269,6 +270,38 @@ TEST_F(ModuleTest, AnIdentityTooLongForTheRegistryIsReportedAndTheHostEndsCleanl
         EXPECT_GT(loaded.err.count(box), shown.size()) << "the failure at exit is reported as well: "
                                                        << loaded.err.toStdString();
         ASSERT_EQ(vendrak({server, QStringLiteral("/u")}), 0);
+    }
+}
+
+// A registry that cannot be written still tells the host where the plug-in is; the write the plug-in makes at
+// every load fails with what and why.
+TEST_F(ModuleTest, AReadOnlyRegistryIsReadAndTheFailedWriteSaysWhatAndWhy)
+{
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "read-only folder" : "read-only file");
+        // A registry that only the programs below use: nothing of this process holds it open.
+        testenv::TempDir dir;
+        const std::filesystem::path folder = dir.path() / "registry";
+        std::filesystem::create_directory(folder);
+        testenv::ScopedEnv env("PLATFORM_REGISTRY", (folder / "registry.db").string());
+        ASSERT_EQ(run(kVanthost, {QStringLiteral("--register")}).exitCode, 0);
+        ASSERT_EQ(vendrak({kServer}), 0);
+        const QStringList args{QStringLiteral("--plugin"), QStringLiteral("xqbplugin.Organizer"),
+                               QStringLiteral("--project"), kSample, QStringLiteral("--print")};
+        // A first run stores the plug-in's settings, as any installation in use has them.
+        ASSERT_EQ(run(kVanthost, args).exitCode, 0);
+
+        std::string why;
+        const auto readOnly =
+            testenv::ScopedMount::readOnly((wholeFolder ? folder : folder / "registry.db").string(), why);
+        if (!readOnly)
+            GTEST_SKIP() << why;
+        const ProgramRun refused = run(kVanthost, args);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_FALSE(refused.err.contains(QStringLiteral("not registered"))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Failed to set data for 'Language': the registry file is "
+                                                        "read-only")))
+            << refused.err.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 // The reg tool as scripts use it: the real binary of this build against a registry file of the test's own.
 #include "platform/registry/RegKey.h"
 #include "tests/platform/registry/RunProcess.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,33 @@ TEST_F(RegTool, DamagedRegistryIsReportedNotReplaced)
     const auto r = reg({"add", "HKCU\\Software\\X", "/v", "a", "/d", "b"});
     expectFailure(r, "corrupt");
     EXPECT_EQ(testproc::slurp(registry.path()), std::string(4096, 'x'));
+}
+
+// A registry that cannot be written, the file itself or its folder: queries read it as it is, and a write fails
+// with a message that says so and names what could not be written.
+TEST(RegToolReadOnly, QueriesReadAndWritesSayTheFileIsReadOnly)
+{
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "read-only folder" : "read-only file");
+        testenv::TempDir dir;
+        std::filesystem::create_directory(dir.path() / "reg");
+        const std::string folder = dir.file("reg");
+        testenv::ScopedEnv env("PLATFORM_REGISTRY", folder + "/registry.db");
+        expectOk(reg({"add", "HKCU\\Software\\Kept", "/v", "Value", "/d", "stored"}));
+
+        std::string why;
+        const auto readOnly = testenv::ScopedMount::readOnly(wholeFolder ? folder : folder + "/registry.db", why);
+        if (!readOnly)
+            GTEST_SKIP() << why;
+        const auto query = reg({"query", "HKCU\\Software\\Kept", "/v", "Value"});
+        EXPECT_EQ(query.exitCode, 0) << query.err;
+        EXPECT_NE(query.out.find("stored"), std::string::npos) << query.out;
+        expectFailure(reg({"add", "HKCU\\Software\\Kept", "/v", "Value", "/d", "new", "/f"}),
+                      "cannot write the value \"Value\"");
+        expectFailure(reg({"add", "HKCU\\Software\\Kept", "/v", "Value", "/d", "new", "/f"}),
+                      "the registry file is read-only");
+        expectFailure(reg({"add", "HKCU\\Software\\New"}), "read-only");
+    }
 }
 
 } // namespace

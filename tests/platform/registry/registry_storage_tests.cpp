@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,60 @@ TEST(RegistryStorage, TwoProcessesWriteAtOnceAndNothingIsLost)
             EXPECT_EQ(key.tryReadDword(prefix + std::u16string(n.begin(), n.end())), static_cast<DWORD>(i));
         }
     }
+}
+
+// Two processes that both find no registry file (or an empty one) and write at once, released together many
+// times: every write succeeds (setting up the file waits like any write) and none of them takes the new file for
+// a damaged one.
+TEST(RegistryStorage, TwoProcessesSettingUpANewFileBothSucceed)
+{
+    testenv::TempDir dir;
+    constexpr int kRounds = 40;
+    int failures = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string file = dir.file("round" + std::to_string(round) + ".db");
+        if (round % 2 == 1)
+            std::ofstream{file}; // an empty file is set up as a new one
+        testenv::ScopedEnv env("PLATFORM_REGISTRY", file);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t children[2];
+        for (int n = 0; n < 2; ++n) {
+            children[n] = fork();
+            ASSERT_GE(children[n], 0);
+            if (children[n] == 0) {
+                close(go[1]);
+                char start = 0;
+                if (read(go[0], &start, 1) != 1)
+                    _exit(3);
+                HKEY key = nullptr;
+                LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Race", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                         nullptr, &key, nullptr);
+                const DWORD value = static_cast<DWORD>(n);
+                if (rc == ERROR_SUCCESS)
+                    rc = RegSetValueEx(key, n == 0 ? u"first" : u"second", 0, REG_DWORD,
+                                       reinterpret_cast<const BYTE*>(&value), sizeof value);
+                if (rc != ERROR_SUCCESS)
+                    std::fprintf(stderr, "round %d, process %d: %ld %s\n", round, n, static_cast<long>(rc),
+                                 registryLastError().c_str());
+                _exit(rc == ERROR_SUCCESS ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        ASSERT_EQ(write(go[1], "gg", 2), 2);
+        close(go[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            failures += WEXITSTATUS(status) != 0;
+        }
+        RegKey key = RegKey::open(HKEY_CURRENT_USER, u"Software\\Race");
+        EXPECT_EQ(key.values().size(), static_cast<std::size_t>(2 - failures)) << "round " << round;
+        if (failures != 0)
+            break;
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 std::string contentOf(const std::string& file)
