@@ -201,10 +201,27 @@ private:
             fail("deleting keys is not supported");
         auto path = parseRegPath(utf8ToUtf16(name));
         if (!path)
-            fail("unknown hive in \"" + std::string(name) + "\"");
+            fail("unknown hive in " + quotedRegName(utf8ToUtf16(name)));
+        checkKeyNames(*path);
         if (!atEnd())
             skipLineEnd();
         return *path;
+    }
+
+    // Every name on the key's path must be one the registry can hold.
+    void checkKeyNames(const RegPath& path) const
+    {
+        if (path.subKey.empty())
+            return; // the hive itself
+        std::u16string_view rest = path.subKey;
+        for (;;) {
+            const std::size_t end = rest.find(u'\\');
+            if (const std::string fault = regKeyNameFault(rest.substr(0, end)); !fault.empty())
+                fail("a key name in " + quotedRegName(regFullPath(path)) + " " + fault);
+            if (end == std::u16string_view::npos)
+                return;
+            rest.remove_prefix(end + 1);
+        }
     }
 
     // A quoted text may run over line ends: they belong to the text, as the writer put them there.
@@ -289,10 +306,16 @@ private:
     RegValue readValue()
     {
         RegValue value;
-        if (peek() == '@')
+        if (peek() == '@') {
             ++m_pos;
-        else
+        } else {
+            const std::size_t line = m_line;
             value.name = readQuoted();
+            if (const std::string fault = regValueNameFault(value.name); !fault.empty()) {
+                m_line = line;
+                fail("the value name " + quotedRegName(value.name) + " " + fault);
+            }
+        }
         skipBlanks();
         if (!consume("="))
             fail("\"=\" expected after the value name");
@@ -387,11 +410,7 @@ std::vector<RegFileKey> parseRegText(std::string_view bytes)
 
 void applyRegKeys(const std::vector<RegFileKey>& keys)
 {
-    for (const RegFileKey& entry : keys) {
-        RegKey key = RegKey::create(entry.path.root, entry.path.subKey, KEY_ALL_ACCESS);
-        for (const RegValue& value : entry.values)
-            key.writeValue(value.name, value.type, value.data);
-    }
+    writeRegistryBatch(keys);
 }
 
 void importRegFile(const std::string& fileName)

@@ -12,8 +12,10 @@
 //
 // Import reads that form and files made by other tools in it (indented continuation lines, LF or CR LF line
 // ends, comments after ";"); a file that is not valid UTF-8 is read as Windows-1252. The whole file is checked
-// before anything is written: a faulty file changes nothing.
+// before anything is written, key and value names against the registry's limits too, and it is written in one
+// transaction: a faulty file, a failed write or a killed import changes nothing.
 
+#include "platform/registry/RegBatch.h"
 #include "platform/registry/RegKey.h"
 #include "platform/registry/RegPath.h"
 
@@ -27,10 +29,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct RegFileKey {
-    RegPath path;
-    std::vector<RegValue> values;
-};
+using RegFileKey = RegBatchKey;
 
 // The text of a branch; a key that does not exist gives its header line and nothing below it.
 std::string exportRegText(const RegPath& branch);
@@ -39,7 +38,7 @@ void exportRegFile(const RegPath& branch, const std::string& fileName);
 
 // Parses a whole file's bytes; throws RegFileError naming the line.
 std::vector<RegFileKey> parseRegText(std::string_view bytes);
-// Creates the keys and writes the values of a parsed file; throws RegistryError.
+// Creates the keys and writes the values of a parsed file, all or nothing; throws RegistryError.
 void applyRegKeys(const std::vector<RegFileKey>& keys);
 // Reads, parses and applies a file; throws RegFileError or RegistryError.
 void importRegFile(const std::string& fileName);

@@ -24,10 +24,30 @@ std::u16string zeroTerminated(std::u16string_view text)
 
 std::string describe(std::u16string_view name)
 {
-    return name.empty() ? std::string("(default)") : "\"" + utf16ToUtf8(name) + "\"";
+    return name.empty() ? std::string("(default)") : quotedRegName(name);
 }
 
 } // namespace
+
+std::string quotedRegName(std::u16string_view name)
+{
+    constexpr std::size_t kShown = 80;
+    std::u16string shown;
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; i < name.size() && characters < kShown; ++i, ++characters) {
+        if (name[i] == u'\0') {
+            shown += u"\\0";
+            continue;
+        }
+        shown += name[i];
+        // A surrogate pair is one character.
+        if (name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF)
+            shown += name[++i];
+    }
+    return "\"" + utf16ToUtf8(shown) + (i < name.size() ? "...\"" : "\"");
+}
 
 RegistryError::RegistryError(LONG code, const std::string& what) : std::runtime_error(what), m_code(code) {}
 

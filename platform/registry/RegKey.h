@@ -26,6 +26,9 @@ private:
 
 // A short English sentence for a registry error code, such as "The system cannot find the file specified."
 std::string registryErrorText(LONG code);
+// A key or value name as messages quote it: in double quotes, at most its first 80 characters (then "..."), a
+// NUL character shown as \0.
+std::string quotedRegName(std::u16string_view name);
 
 struct RegValue {
     std::u16string name;

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include "platform/registry/RegBatch.h"
 #include "platform/registry/RegDatabase.h"
 #include "platform/registry/utf.h"
 
@@ -230,15 +231,25 @@ bool validName(std::u16string_view name, std::size_t maxLength)
     return name.size() <= maxLength && isValidUtf16(name);
 }
 
+std::string nameFault(std::u16string_view name, std::size_t maxLength)
+{
+    if (name.size() > maxLength)
+        return "is longer than " + std::to_string(maxLength) + " characters";
+    if (name.find(u'\0') != std::u16string_view::npos)
+        return "holds a NUL character";
+    if (!isValidUtf16(name))
+        return "is not valid UTF-16";
+    return {};
+}
+
 std::u16string_view view(LPCWSTR text)
 {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
 // Splits "a\b\c" into its names; one trailing separator is tolerated, an empty name inside is not.
-LONG splitPath(LPCWSTR subKey, std::vector<std::u16string_view>& parts)
+LONG splitPath(std::u16string_view path, std::vector<std::u16string_view>& parts)
 {
-    std::u16string_view path = view(subKey);
     if (!path.empty() && path.back() == u'\\')
         path.remove_suffix(1);
     if (path.empty())
@@ -393,7 +404,7 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, REGSAM sam, PHKEY result, bool creat
         return failWith(ERROR_INVALID_PARAMETER, "no result pointer");
     *result = nullptr;
     std::vector<std::u16string_view> parts;
-    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+    if (const LONG rc = splitPath(view(subKey), parts); rc != ERROR_SUCCESS)
         return rc;
     return onKey(create, key, kAnyHandle,
                  [&](RegistryState& s, const OpenKey& k, RegDatabase& db, RegDatabase::Transaction& tx) -> LONG {
@@ -424,7 +435,7 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, REGSAM sam, PHKEY result, bool creat
 LONG deleteKeyOrTree(HKEY key, LPCWSTR subKey, bool tree)
 {
     std::vector<std::u16string_view> parts;
-    if (const LONG rc = splitPath(subKey, parts); rc != ERROR_SUCCESS)
+    if (const LONG rc = splitPath(view(subKey), parts); rc != ERROR_SUCCESS)
         return rc;
     const auto check = [&](const Target& t) -> LONG {
         if (!tree && parts.empty() && t.root)
@@ -447,6 +458,53 @@ LONG deleteKeyOrTree(HKEY key, LPCWSTR subKey, bool tree)
 }
 
 } // namespace
+
+std::string regKeyNameFault(std::u16string_view name)
+{
+    return name.empty() ? std::string("is empty") : nameFault(name, kMaxKeyNameLength);
+}
+
+std::string regValueNameFault(std::u16string_view name)
+{
+    return nameFault(name, kMaxValueNameLength);
+}
+
+void writeRegistryBatch(const std::vector<RegBatchKey>& keys)
+{
+    std::string what; // the key or value being written, for the message
+    const LONG rc = guarded(true, [&](RegistryState& s, std::string& path) -> LONG {
+        const std::shared_ptr<RegDatabase> db = currentDatabase(s, path);
+        RegDatabase::Transaction tx(*db, true);
+        for (const RegBatchKey& key : keys) {
+            const std::u16string shownKey = regFullPath(key.path);
+            what = "cannot create the key " + quotedRegName(shownKey);
+            const auto root = rootId(key.path.root);
+            if (!root)
+                return failWith(ERROR_INVALID_HANDLE, "not a hive");
+            std::vector<std::u16string_view> parts;
+            if (const LONG split = splitPath(key.path.subKey, parts); split != ERROR_SUCCESS)
+                return split;
+            std::int64_t id = *root;
+            for (const auto part : parts) {
+                if (const std::string fault = regKeyNameFault(part); !fault.empty())
+                    return failWith(ERROR_INVALID_PARAMETER, "the key name " + quotedRegName(part) + " " + fault);
+                const auto child = db->findChild(id, part);
+                id = child ? *child : db->createChild(id, part);
+            }
+            for (const RegValue& value : key.values) {
+                what = "cannot write the value " + quotedRegName(value.name) + " of " + quotedRegName(shownKey);
+                if (const std::string fault = regValueNameFault(value.name); !fault.empty())
+                    return failWith(ERROR_INVALID_PARAMETER, "the value name " + fault);
+                db->setValue(id, value.name, value.type, value.data.data(), value.data.size());
+            }
+        }
+        tx.commit();
+        return ERROR_SUCCESS;
+    });
+    if (rc != ERROR_SUCCESS)
+        throw RegistryError(rc, what + ": " + registryErrorText(rc) + " (" + registryLastError() + "); nothing was "
+                                "written");
+}
 
 std::string registryLastError()
 {

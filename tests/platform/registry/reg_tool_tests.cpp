@@ -5,6 +5,12 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -177,6 +183,43 @@ TEST_F(RegTool, DamagedRegistryIsReportedNotReplaced)
     const auto r = reg({"add", "HKCU\\Software\\X", "/v", "a", "/d", "b"});
     expectFailure(r, "corrupt");
     EXPECT_EQ(testproc::slurp(registry.path()), std::string(4096, 'x'));
+}
+
+TEST_F(RegTool, ImportIsAllOrNothing)
+{
+    // A fault after good keys: refused before anything is written, the message cut to a readable length.
+    std::ofstream(file("bad.reg"), std::ios::binary)
+        << "REGEDIT4\r\n\r\n[HKCU\\Software\\Imp]\r\n\"a\"=\"1\"\r\n\r\n[HKCU\\Software\\Imp\\\\Bad]\r\n"
+        << "\r\n[HKCU\\Software\\Imp\\" << std::string(300, 'x') << "]\r\n";
+    const auto bad = reg({"import", file("bad.reg")});
+    expectFailure(bad, "line 6: a key name in \"HKEY_CURRENT_USER\\Software\\Imp\\\\Bad\" is empty");
+    EXPECT_FALSE(RegKey::tryOpen(HKEY_CURRENT_USER, u"Software\\Imp"));
+
+    // A large import killed on its way leaves none of its values (or, had it finished, all of them).
+    constexpr int kValues = 20000;
+    {
+        std::ofstream big(file("big.reg"), std::ios::binary);
+        big << "REGEDIT4\r\n\r\n[HKCU\\Software\\Big]\r\n";
+        for (int i = 0; i < kValues; ++i)
+            big << "\"v" << i << "\"=dword:" << std::hex << i << std::dec << "\r\n";
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(kReg.c_str(), kReg.c_str(), "import", file("big.reg").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(150 * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    RegKey big = RegKey::tryOpen(HKEY_CURRENT_USER, u"Software\\Big");
+    const std::size_t written = big ? big.values().size() : 0;
+    EXPECT_TRUE(written == 0 || written == kValues) << written << " of " << kValues << " values";
+    if (WIFSIGNALED(status))
+        std::printf("the import was killed; %zu values stayed\n", written);
 }
 
 // A registry that cannot be written, the file itself or its folder: queries read it as it is, and a write fails

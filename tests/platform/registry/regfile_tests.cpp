@@ -147,6 +147,67 @@ TEST(RegFileImport, FaultyFilesNameTheLineAndChangeNothing)
     }
 }
 
+// Names the registry cannot hold are refused while reading, so that nothing is written; the message quotes at
+// most the first 80 characters of a name.
+TEST(RegFileImport, NamesBeyondTheRegistrysLimitsAreRefusedWhileReading)
+{
+    const std::string longKey(256, 'k');
+    const std::string longValue(16384, 'v');
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"REGEDIT4\r\n[HKCU\\Imp\\\\Bad]\r\n", "line 2: a key name in \"HKEY_CURRENT_USER\\Imp\\\\Bad\" is empty"},
+        {"REGEDIT4\r\n[HKCU\\\\Imp]\r\n", "line 2: a key name in \"HKEY_CURRENT_USER\\\\Imp\" is empty"},
+        {"REGEDIT4\r\n[HKCU\\Imp\\\\]\r\n", "line 2: a key name in \"HKEY_CURRENT_USER\\Imp\\\" is empty"},
+        {"REGEDIT4\r\n[HKCU\\Imp\\" + longKey + "]\r\n",
+         "line 2: a key name in \"HKEY_CURRENT_USER\\Imp\\" + std::string(58, 'k') +
+             "...\" is longer than 255 characters"},
+        {"REGEDIT4\r\n[HKCU\\Imp\\a" + std::string(1, '\0') + "b]\r\n",
+         "line 2: a key name in \"HKEY_CURRENT_USER\\Imp\\a\\0b\" holds a NUL character"},
+        {"REGEDIT4\r\n[HKCU\\Imp]\r\n\"" + longValue + "\"=\"x\"\r\n",
+         "line 3: the value name \"" + std::string(80, 'v') + "...\" is longer than 16383 characters"},
+        {"REGEDIT4\r\n[HKCU\\Imp]\r\n\"a" + std::string(1, '\0') + "b\"=\"x\"\r\n",
+         "line 3: the value name \"a\\0b\" holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseRegText(c.text);
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
+        } catch (const RegFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    // Exactly at the limits is fine.
+    const auto keys = parseRegText("REGEDIT4\r\n[HKCU\\" + std::string(255, 'k') + "]\r\n\"" +
+                                   std::string(16383, 'v') + "\"=\"x\"\r\n");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].values.at(0).name.size(), 16383u);
+}
+
+// The whole import is one transaction: a failure while it is written leaves the registry as it was.
+TEST(RegFileImport, AFailureWhileWritingWritesNothing)
+{
+    testenv::ScopedRegistry registry;
+    RegKey::create(HKEY_CURRENT_USER, u"Software\\Imp").writeString(u"kept", u"old");
+    std::vector<RegFileKey> keys(2);
+    keys[0].path = RegPath{HKEY_CURRENT_USER, u"Software\\Imp\\Good"};
+    keys[0].values.push_back(RegValue{u"a", REG_SZ, regTextData(u"1")});
+    keys[1].path = RegPath{HKEY_CURRENT_USER, u"Software\\Imp"};
+    keys[1].values.push_back(RegValue{u"kept", REG_SZ, regTextData(u"new")});
+    keys[1].values.push_back(RegValue{std::u16string(16384, u'v'), REG_SZ, regTextData(u"2")});
+    try {
+        applyRegKeys(keys);
+        FAIL() << "accepted";
+    } catch (const RegistryError& e) {
+        EXPECT_EQ(e.code(), ERROR_INVALID_PARAMETER);
+        EXPECT_NE(std::string(e.what()).find("nothing was written"), std::string::npos) << e.what();
+        EXPECT_LT(std::string(e.what()).size(), 400u) << e.what();
+    }
+    EXPECT_FALSE(RegKey::tryOpen(HKEY_CURRENT_USER, u"Software\\Imp\\Good"));
+    EXPECT_EQ(RegKey::open(HKEY_CURRENT_USER, u"Software\\Imp").readString(u"kept"), u"old");
+}
+
 TEST(RegFileImport, FaultLateInTheFileWritesNothingBeforeIt)
 {
     testenv::ScopedRegistry registry;
