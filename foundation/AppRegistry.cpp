@@ -6,8 +6,8 @@
 #include "foundation/fParse.h"
 
 #include "platform/registry/RegFile.h"
+#include "platform/sys/filesave.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -375,9 +375,7 @@ bool TAppRegistry::exportRegistryBranch(HKEY pRoot, const QString& pRegRoot, con
     } catch (const std::exception&) {
         return false;
     }
-    QSaveFile file(pFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return file.commit();
+    QString why;
+    return platform::sys::saveFileContents(pFileName, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                           why);
 }

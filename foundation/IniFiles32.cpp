@@ -6,6 +6,7 @@
 #include "foundation/fDialogs.h"
 #include "foundation/fParse.h"
 #include "foundation/pak.h"
+#include "platform/sys/filesave.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -494,13 +495,17 @@ bool TIniFile32::saveLines(const QString& pFileName, bool pBinary)
     if (failure.isEmpty()) {
         QSaveFile file(pFileName);
         TFileLock lock;
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        if (!file.open(QIODevice::WriteOnly)) {
             failure = file.errorString();
+        } else if (!platform::sys::writeAll(file, bytes)) {
+            failure = file.errorString();
+            file.cancelWriting();
+            file.commit();
         } else if (exists && !lock.acquire(pFileName, LOCK_EX)) {
             failure = QString::fromLocal8Bit(std::strerror(errno));
             file.cancelWriting();
-        } else if (!file.commit()) {
-            failure = file.errorString();
+        } else {
+            platform::sys::commitSaveFile(file, failure);
         }
     }
     if (!failure.isEmpty()) {

@@ -2,10 +2,10 @@
 
 #include "host/file/ProjectMapping.h"
 #include "host/file/XmlTree.h"
+#include "platform/sys/filesave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace host {
 
@@ -81,11 +81,9 @@ std::unique_ptr<Project> ProjectFile::load(const QString& path)
 void ProjectFile::save(const Project& project, const QString& path)
 {
     const QByteArray content = toXml(project, path);
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly))
-        throw ProjectFileError(path, 0, 0, QStringLiteral("cannot write the project file: ") + output.errorString());
-    if (output.write(content) != content.size() || !output.commit())
-        throw ProjectFileError(path, 0, 0, QStringLiteral("cannot write the project file: ") + output.errorString());
+    QString why;
+    if (!platform::sys::saveFileContents(path, content, why))
+        throw ProjectFileError(path, 0, 0, QStringLiteral("cannot write the project file: ") + why);
 }
 
 } // namespace host

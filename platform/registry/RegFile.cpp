@@ -382,6 +382,7 @@ void exportRegFile(const RegPath& branch, const std::string& fileName)
         throw RegFileError("cannot create " + temp + ": " + std::strerror(errno));
     std::size_t written = 0;
     bool ok = true;
+    int error = 0; // the first failure's
     while (ok && written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR)
@@ -389,14 +390,24 @@ void exportRegFile(const RegPath& branch, const std::string& fileName)
         ok = n > 0;
         if (ok)
             written += static_cast<std::size_t>(n);
+        else
+            error = n < 0 ? errno : ENOSPC;
     }
-    const int error = errno;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
-        const int cause = ok ? errno : error;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         ::unlink(temp.c_str());
-        throw RegFileError("cannot write " + fileName + ": " + std::strerror(cause));
+        throw RegFileError("cannot write " + fileName + ": " + std::strerror(error));
     }
 }
 

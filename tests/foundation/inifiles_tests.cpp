@@ -7,11 +7,13 @@
 #include "foundation/pak.h"
 
 #include "tests/foundation/storage_support.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -423,6 +425,29 @@ TEST_F(IniFileTest, FailedSaveIsReportedAndKeepsModified)
     EXPECT_TRUE(boxes.boxes[0].Text.startsWith("Cannot create file \"" + name + "\"."));
     EXPECT_EQ(boxes.boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
     EXPECT_FALSE(QFile::exists(name));
+}
+
+// On a full disk the text and the binary form both fail with the reason, and the file keeps what it held.
+TEST_F(IniFileTest, ASaveOntoAFullDiskKeepsTheFile)
+{
+    const std::string folder = dir.file("small");
+    std::filesystem::create_directory(folder);
+    std::string why;
+    const auto mount = testenv::ScopedMount::tmpfs(folder, 64 * 1024, why);
+    if (!mount)
+        GTEST_SKIP() << why;
+    const QString name = qpath(folder + "/full.ini");
+    writeFileBytes(name, "[s]\r\nk=old\r\n");
+    testenv::fillUp(folder);
+    auto ini = TIniFile32::CreateCached(name, false, false);
+    ini->WriteString("s", "k", "new");
+    ini->SaveToFile();
+    ini->SaveBinary();
+    EXPECT_TRUE(ini->Modified());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const auto& box : boxes.boxes)
+        EXPECT_TRUE(box.Text.endsWith("No space left on device")) << box.Text.toStdString();
+    EXPECT_EQ(readFileBytes(name), QByteArray("[s]\r\nk=old\r\n"));
 }
 
 TEST_F(IniFileTest, ReadingWaitsOutAndThenRefusesAnExclusiveLock)

@@ -2,6 +2,7 @@
 // recording test plug-in, created through COM from a test registry, whose log shows what the host called.
 #include "tests/host/HostTestSupport.h"
 
+#include "tests/support/Mounts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnv.h"
 
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 
 #include <dlfcn.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -259,4 +262,36 @@ TEST_F(VanthostTest, FileAndUsageErrorsExitWithOne)
     const Outcome noProject = vanthost({"--action", "x", "--print"});
     EXPECT_EQ(noProject.exitCode, 1);
     EXPECT_TRUE(noProject.err.contains("needs --project")) << noProject.err.toStdString();
+}
+
+namespace {
+
+QByteArray fileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A save onto a full disk: the run fails with the reason, and the project file keeps what it held (Qt buffers a
+// small file whole, so the failure shows only when the buffer is flushed).
+TEST_F(VanthostTest, ASaveOntoAFullDiskFailsAndKeepsTheFile)
+{
+    const std::string folder = registry.dir().file("small");
+    std::filesystem::create_directory(folder);
+    std::string why;
+    const auto mount = testenv::ScopedMount::tmpfs(folder, 256 * 1024, why);
+    if (!mount)
+        GTEST_SKIP() << why;
+    const std::string project = folder + "/project.xqb";
+    std::filesystem::copy_file(hosttest::sampleProject().toStdString(), project);
+    const QByteArray before = fileBytes(project);
+    testenv::fillUp(folder);
+
+    const Outcome run = vanthost({"--project", QString::fromStdString(project), "--save",
+                                  QString::fromStdString(project), "--print"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("cannot write the project file: No space left on device")) << run.err.toStdString();
+    EXPECT_EQ(fileBytes(project), before);
 }
