@@ -1,5 +1,7 @@
 #include "foundation/fParse.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -198,10 +200,19 @@ QString floatToGeneralPointStr(double pValue)
         return pValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (pValue == 0)
         return QStringLiteral("0");
-    const QString sci = QString::number(pValue, 'e', 14);
-    const qsizetype e = sci.indexOf(u'e');
-    const int exponent = sci.mid(e + 1).toInt();
+    QString sci = QString::number(pValue, 'e', 14);
+    qsizetype e = sci.indexOf(u'e');
+    int exponent = sci.mid(e + 1).toInt();
     if (exponent >= 15 || exponent < -5) {
+        // Next to the largest double, 15 digits round past it ("1.79769313486232E308"), and such a text would
+        // read as no number at all: then the digits that read back exactly are written.
+        const QByteArray digits = sci.toLatin1();
+        double back = 0;
+        if (std::from_chars(digits.constData(), digits.constData() + digits.size(), back).ec != std::errc()) {
+            sci = QString::number(pValue, 'e', QLocale::FloatingPointShortest);
+            e = sci.indexOf(u'e');
+            exponent = sci.mid(e + 1).toInt();
+        }
         QString mantissa = sci.left(e);
         trimFraction(mantissa);
         return mantissa + u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exponent));

@@ -30,6 +30,8 @@ QString floatToPointStr(double pValue, int pDigits);
 // The general text form with "." as decimal separator: 15 significant digits without trailing zeros, in fixed
 // point unless the number needs more than 15 digits before the point or lies below 0.00001, then "1.5E20" /
 // "1E-7"; "0", "NAN", "INF" and "-INF" for the special values. The form stored settings and discount values keep.
+// Every finite number reads back as a finite number: where 15 digits would round past the largest double, the
+// digits that read back exactly are written.
 QString floatToGeneralPointStr(double pValue);
 
 // The number read with "." as decimal separator; 0 when the text is no number.

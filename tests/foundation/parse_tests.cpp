@@ -1,11 +1,14 @@
 #include "foundation/fParse.h"
 
 #include "foundation/ModuleProfile.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 TEST(CoreParse, CutEndsAndSplitFirst)
@@ -83,6 +86,39 @@ TEST(CoreParse, FloatToPointStr)
     };
     for (const auto& c : cases)
         EXPECT_EQ(floatToPointStr(c.value, c.digits), c.expected) << c.value << " " << c.digits;
+}
+
+TEST(CoreParse, FloatToGeneralPointStrReadsBack)
+{
+    const double largest = std::numeric_limits<double>::max();
+    struct Case {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0, "0"},
+        {1.5, "1.5"},
+        {-0.25, "-0.25"},
+        {123456789012345, "123456789012345"},
+        {1.5e20, "1.5E20"},
+        {1e-7, "1E-7"},
+        {1.797693134862315e308, "1.79769313486231E308"},
+        // From here on 15 digits would round past the largest double.
+        {1.7976931348623151e308, "1.7976931348623151E308"},
+        {largest, "1.7976931348623157E308"},
+        {-largest, "-1.7976931348623157E308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const QString text = floatToGeneralPointStr(c.value);
+        EXPECT_EQ(text, c.expected);
+        double back = 0;
+        ASSERT_TRUE(tryStrToFloat(text, back, pointFormatSettings()));
+        EXPECT_NEAR(back, c.value, std::abs(c.value) * 1e-14);
+    }
+    EXPECT_EQ(floatToGeneralPointStr(std::numeric_limits<double>::infinity()), "INF");
+    EXPECT_EQ(floatToGeneralPointStr(-std::numeric_limits<double>::infinity()), "-INF");
+    EXPECT_EQ(floatToGeneralPointStr(std::nan("")), "NAN");
 }
 
 TEST(CoreParse, PointStrToFloatAndStrictReading)
