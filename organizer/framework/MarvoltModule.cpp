@@ -5,6 +5,7 @@
 #include "foundation/ComInit.h"
 #include "foundation/ExceptDlg.h"
 #include "foundation/fDialogsUI.h"
+#include "foundation/qzvGetTextEx.h"
 #include "organizer/framework/xqb_actions.h"
 #include "organizer/framework/xqb_baseaction.h"
 #include "organizer/framework/xqb_ModuleEventListener.h"
@@ -56,6 +57,12 @@ struct MessageBoxScreen {
     }
     ~MessageBoxScreen() { removeExceptionHook(); }
 } g_messageBoxScreen;
+
+// Then the translation layer: the module's text domains, the host installation's language and the automatic
+// translation of the module's forms, so that every text from here on is shown in that language.
+struct Translation {
+    Translation() { initModuleTranslation(); }
+} g_translation;
 
 com::ClassRegistration g_actionClass(xqbplugin::CLSID_XQBAction, &createAction);
 com::ClassRegistration g_actionsClass(xqbplugin::CLSID_XQBActions, &createObject<TXQBActions>);

@@ -1,6 +1,7 @@
 #include "organizer/framework/xqb_plugin.h"
 
 #include "foundation/fDialogs.h"
+#include "foundation/qzvGetText.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
@@ -158,7 +159,8 @@ void requireHostInterfaces()
 {
     if (hostInterfacesRegistered())
         return;
-    showError(QStringLiteral("Required VANT interfaces not found. Register server application first."), MB_OK);
+    showError(translateText(QStringLiteral("Required VANT interfaces not found. Register server application first.")),
+              MB_OK);
     // At once: the module is half loaded, so no finalisation of it may run.
     std::_Exit(1);
 }
