@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QString>
 
+class QDate;
 class QLocale;
 
 struct TFormatSettings {
@@ -25,7 +26,14 @@ struct TFormatSettings {
 };
 
 // The settings of one locale. Locales without digit grouping report no group separator; pNoGrouping stands in.
+// The short date form always has a four-digit year, as the desktop this system came from writes it (Qt's short
+// forms of many locales have two digits, which would read back a century off).
 TFormatSettings formatSettingsOf(const QLocale& pLocale, QChar pNoGrouping);
+
+// A date in the short form of pSettings, the way the run-time library's date reading takes it: also with a
+// two-digit year (texts written by an older version), which reads into 1930 to 2029. Blanks at both ends are
+// ignored. False (pDate unchanged) when the text is no date in that form.
+bool tryStrToDate(const QString& pText, QDate& pDate, const TFormatSettings& pSettings);
 
 // The settings of the user's default locale (Qt's default locale, which follows the user's environment unless
 // the host sets another one).

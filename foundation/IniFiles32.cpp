@@ -187,12 +187,10 @@ bool parseInteger(QString pText, int& pValue)
 
 QDate parseDate(const QString& pText)
 {
-    for (const QString& format : {QStringLiteral("d.M.yyyy"), moduleFormatSettings().ShortDateFormat}) {
-        const QDate date = QDate::fromString(pText, format);
-        if (date.isValid())
-            return date;
-    }
-    return QDate();
+    QDate date = QDate::fromString(pText, QStringLiteral("d.M.yyyy"));
+    if (!date.isValid())
+        tryStrToDate(pText, date, moduleFormatSettings());
+    return date;
 }
 
 QTime parseTime(const QString& pText)

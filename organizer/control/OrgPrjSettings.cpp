@@ -20,9 +20,7 @@ const QString kSetupSection = QStringLiteral("setup");
 bool parseStoredDate(const QString& pValue, const QString& pText, QDateTime& pResult)
 {
     QDate date = QDate::fromString(pValue.trimmed(), kValueDateFormat);
-    if (!date.isValid())
-        date = QDate::fromString(pText.trimmed(), moduleFormatSettings().ShortDateFormat);
-    if (!date.isValid())
+    if (!date.isValid() && !tryStrToDate(pText, date, moduleFormatSettings()))
         return false;
     pResult = QDateTime(date, QTime(0, 0));
     return true;

@@ -4,6 +4,8 @@
 #include "tests/organizer/control/controller_fixture.h"
 
 #include "foundation/AppRegistry.h"
+#include "foundation/FormatSettings.h"
+#include "platform/registry/RegKey.h"
 
 #include <QDate>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 using namespace ctltest;
 
@@ -26,13 +29,13 @@ struct HostRun {
 
 class VanthostRoadTest : public ::testing::Test {
 protected:
-    HostRun vanthost(const QStringList& pSteps, const QStringList& pEnv = {})
+    HostRun vanthost(const QStringList& pSteps, const QStringList& pEnv = {},
+                     const QString& pProject = QStringLiteral(SOURCE_DIR "/samples/sample-project.xqb"))
     {
         // One journal per run of the whole test program: the responder appends.
         static int runs = 0;
         const QString log = ControllerEnvironment::workDir() + QStringLiteral("/responder-%1.log").arg(++runs);
-        QStringList args{"--plugin", kOrganizerProgId, "--plugin", kResponderProgId, "--project",
-                         QStringLiteral(SOURCE_DIR "/samples/sample-project.xqb")};
+        QStringList args{"--plugin", kOrganizerProgId, "--plugin", kResponderProgId, "--project", pProject};
         const ProcessRun run =
             runProgram(QStringLiteral(VANTHOST), args + pSteps, QStringList{"BUS_RESPONDER_LOG=" + log} + pEnv);
         HostRun out;
@@ -253,4 +256,67 @@ TEST_F(VanthostRoadTest, TheContactManagerWindowOpensOnTheOrganizersDatabaseAndI
     store.setVersion(QStringLiteral("1.0"));
     EXPECT_EQ(store.getSettingKey(QStringLiteral("QZVContactBase"), QStringLiteral("recentdb0")),
               ControllerEnvironment::sampleDatabase());
+}
+
+// The installation's language is German: the Organizer's boxes come with the German caption and text.
+TEST_F(VanthostRoadTest, TheOrganizerSpeaksTheInstallationsLanguage)
+{
+    RegKey::create(HKEY_CURRENT_USER, u"Software\\Corvath\\VANT-RS\\Settings").writeString(u"Language", u"de");
+    setOrganizerSetting("setup", "AutoPrjNum", "1");
+    setOrganizerSetting("setup", "NIIncrement", "0");
+    struct Restore {
+        ~Restore()
+        {
+            RegKey::create(HKEY_CURRENT_USER, u"Software\\Corvath\\VANT-RS\\Settings").deleteValue(u"Language");
+            setOrganizerSetting("setup", "NIIncrement", "1");
+        }
+    } restore;
+    // A new project asks for a number, which the increment of 0 refuses with a box.
+    const HostRun run = vanthost({"--action", "responder::newProject", "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray dialogs = run.state["dialogs"].toArray();
+    ASSERT_EQ(dialogs.size(), 1) << run.err.toStdString();
+    EXPECT_EQ(dialogs[0].toObject()["title"].toString(), "tKal.Organizer - Fehler");
+    EXPECT_EQ(dialogs[0].toObject()["text"].toString(),
+              "Die Schrittweite der Projektnummer muss mindestens 1 sein (sie ist 0); es wurde keine Projektnummer "
+              "erzeugt.");
+}
+
+// Projects of older versions keep their dates only as text, in the short form of the user's locale, some of them
+// with a two-digit year: each form the Organizer has written reads back as the same day, whatever the locale.
+TEST_F(VanthostRoadTest, DatesStoredOnlyAsTextReadAsTheSameDay)
+{
+    QFile sample(QStringLiteral(SOURCE_DIR "/samples/sample-project.xqb"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString original = QString::fromUtf8(sample.readAll());
+    const QDate date(2024, 3, 15), order(2000, 2, 29), delivery(1930, 1, 1);
+    for (const char* locale : {"de_DE", "en_US", "fr_FR", "ko_KR"}) {
+        SCOPED_TRACE(locale);
+        const QLocale qtLocale{QString::fromLatin1(locale)};
+        const QString written = formatSettingsOf(qtLocale, u',').ShortDateFormat; // what it writes now
+        const QString older = qtLocale.dateFormat(QLocale::ShortFormat);          // what it wrote before
+        const QString dates = QStringLiteral("<project><date><text>%1</text></date>"
+                                             "<orderdate><text>%2</text></orderdate>"
+                                             "<deliverydate><text>%3</text></deliverydate></project>")
+                                  .arg(date.toString(written), order.toString(older), delivery.toString(older));
+        QString content = original;
+        content.replace(QStringLiteral("<ActiveContactID>"), dates + QStringLiteral("<ActiveContactID>"));
+        const QString project = ControllerEnvironment::workDir() + QStringLiteral("/dates-%1.xqb").arg(locale);
+        const QString saved = ControllerEnvironment::workDir() + QStringLiteral("/dates-%1-saved.xqb").arg(locale);
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.toUtf8());
+        file.close();
+
+        const QString name = QString::fromLatin1(locale) + QStringLiteral(".UTF-8");
+        const HostRun run = vanthost({"--save", saved}, {"LC_ALL=" + name, "LANG=" + name}, project);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto reloaded = host::ProjectFile().load(saved);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(orgText(*reloaded, "project/date/value"), "2024-03-15");
+        EXPECT_EQ(orgText(*reloaded, "project/orderdate/value"), "2000-02-29");
+        EXPECT_EQ(orgText(*reloaded, "project/deliverydate/value"), "1930-01-01");
+        // The texts are rewritten in the four-digit form.
+        EXPECT_EQ(orgText(*reloaded, "project/orderdate/text"), order.toString(written));
+    }
 }
