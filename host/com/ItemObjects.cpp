@@ -421,7 +421,14 @@ HRESULT ItemCalculationObject::prepareCustomerDiscounts()
 
 HRESULT ItemCalculationObject::prepareVendorDiscounts()
 {
-    return hostCall<WYICOM::ItemCalculation>(m_context, "ItemCalculation.prepareVendorDiscounts", {}, [] {});
+    // In the real host every item carries its base vendor line 0; an item read without one gets it here (empty,
+    // value 0), so that a plug-in that keeps "the first vendor line" never keeps one of its own appended lines.
+    return hostCall<WYICOM::ItemCalculation>(m_context, "ItemCalculation.prepareVendorDiscounts", {}, [&] {
+        if (lines(false).empty()) {
+            lines(false).push_back(DiscountLine{});
+            changed();
+        }
+    });
 }
 
 } // namespace host::com_objects

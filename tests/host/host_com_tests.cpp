@@ -324,6 +324,26 @@ TEST_F(HostComTest, SelectionLeadsToTheArticlesAndTheirDiscountLines)
     EXPECT_TRUE(app.currentProject()->isModified());
 }
 
+// An item read without vendor lines gets its base vendor line 0 when a plug-in prepares them, once.
+TEST_F(HostComTest, PreparingVendorDiscountsGivesTheBaseLine)
+{
+    ASSERT_EQ(open(hosttest::sampleProject()), S_OK);
+    auto calc = calculationOf(u"I-1004");
+    ASSERT_TRUE(app.currentProject()->basket.item("I-1004")->calculation.vendorDiscounts.empty());
+    for (int round = 0; round < 2; ++round) {
+        com::OleCheck(calc->prepareVendorDiscounts());
+        LONG count = 0;
+        com::OleCheck(calc->vendorDiscountCount(&count));
+        EXPECT_EQ(count, 1);
+    }
+    const auto& lines = app.currentProject()->basket.item("I-1004")->calculation.vendorDiscounts;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "");
+    EXPECT_TRUE(lines[0].visible);
+    EXPECT_EQ(lines[0].value, 0);
+    EXPECT_TRUE(app.currentProject()->isModified());
+}
+
 TEST_F(HostComTest, ViewEventsReachTheConnectedSink)
 {
     ASSERT_EQ(open(hosttest::sampleProject()), S_OK);

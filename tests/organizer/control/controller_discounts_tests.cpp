@@ -42,8 +42,9 @@ protected:
 };
 
 // The lines the sample database gives the sample project's articles today: customer discounts of the active
-// contact (one hidden, an expired one left out), the first vendor line kept and the manufacturer's current
-// vendor discounts appended (a future one left out); the text item gets nothing.
+// contact (one hidden, an expired one left out), the first vendor line kept (the host's empty base line on the
+// article that had none) and the manufacturer's current vendor discounts appended (a future one left out); the
+// text item gets nothing.
 void expectSampleDiscountsApplied(const host::Project& pProject)
 {
     const auto lines = [&](const char* key, bool customer) {
@@ -59,7 +60,7 @@ void expectSampleDiscountsApplied(const host::Project& pProject)
     EXPECT_TRUE(lines("I-1003", true).isEmpty());
     EXPECT_TRUE(lines("I-1003", false).isEmpty());
     EXPECT_EQ(lines("I-1004", true), QStringList{"Keller framework agreement 4"});
-    EXPECT_EQ(lines("I-1004", false), QStringList{"NORDWERK dealer base 38"});
+    EXPECT_EQ(lines("I-1004", false), QStringList({" 0", "NORDWERK dealer base 38"}));
 }
 
 } // namespace

@@ -227,6 +227,7 @@ TEST_F(ProjectEventsTest, ANewProjectDropsThePreviousCustomerAlsoWhenNoNumberCan
     ASSERT_EQ(activate("plugin::organizer::updateDiscountsSelected"), S_OK);
     const auto& calc = project().basket.item("N-1")->calculation;
     EXPECT_TRUE(calc.customerDiscounts.empty()) << discountLines(calc.customerDiscounts).join(", ").toStdString();
-    EXPECT_EQ(discountLines(calc.vendorDiscounts), QStringList({"NORDWERK dealer base 38", "NORDWERK oak promotion 3"}));
+    EXPECT_EQ(discountLines(calc.vendorDiscounts),
+              QStringList({" 0", "NORDWERK dealer base 38", "NORDWERK oak promotion 3"}));
     setOrganizerSetting("setup", "NIIncrement", "1");
 }

@@ -94,6 +94,25 @@ TEST_F(VanthostRoadTest, AnAnswerOfOneAppliesTheDiscountsThenSendsTheHandleMessa
               "true");
 }
 
+// The article without a vendor line of its own (the host gives it its base line) ends with the same lines after a
+// second request as after the first.
+TEST_F(VanthostRoadTest, ASecondRequestGivesTheSameLines)
+{
+    const HostRun once = vanthost(kApplySelected, {"BUS_RESPONDER_ANSWER=1"});
+    ASSERT_EQ(once.exitCode, 0) << once.err.toStdString();
+    const HostRun twice = vanthost({"--select", "all", "--action", "plugin::organizer::updateDiscountsSelected",
+                                    "--action", "plugin::organizer::updateDiscountsSelected", "--print"},
+                                   {"BUS_RESPONDER_ANSWER=1"});
+    ASSERT_EQ(twice.exitCode, 0) << twice.err.toStdString();
+    EXPECT_EQ(lines(itemOf(once.state, "I-1004"), "vendorDiscounts"), QStringList({" 0", "NORDWERK dealer base 38"}));
+    for (const char* key : {"I-1001", "I-1002", "I-1003", "I-1004"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(lines(itemOf(twice.state, key), "vendorDiscounts"), lines(itemOf(once.state, key), "vendorDiscounts"));
+        EXPECT_EQ(lines(itemOf(twice.state, key), "customerDiscounts"),
+                  lines(itemOf(once.state, key), "customerDiscounts"));
+    }
+}
+
 TEST_F(VanthostRoadTest, OtherAnswersLeaveTheBasketOrTheHandleMessageOut)
 {
     struct Case {
