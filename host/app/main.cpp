@@ -35,6 +35,15 @@ bool displayAvailable()
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
+// Why there is no display, for the user who asked for a window.
+QByteArray noDisplayReason()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return "the platform \"" + platform + "\" (QT_QPA_PLATFORM) has no display";
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
 int runWindow(const Options& options, const QString& exePath)
 {
     MenuConfig menu;
@@ -107,10 +116,24 @@ int main(int argc, char** argv)
     }
 
     const bool batch = options.batch() || !displayAvailable();
+    if (!options.batch()) {
+        // Window mode was asked for, but there is no screen to show it on.
+        if (batch && options.project.isEmpty()) {
+            std::fprintf(stderr, "vanthost: no window mode: %s; a batch run needs --project FILE\n%s",
+                         noDisplayReason().constData(), usageText().toUtf8().constData());
+            return EXIT_FAILURE;
+        }
+        if (batch)
+            std::fprintf(stderr, "vanthost: no window mode: %s; running as a batch run\n",
+                         noDisplayReason().constData());
+    }
     // A batch run has nobody at the screen: its windows stay off it unless a platform was chosen explicitly.
     if (batch && qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    // Qt is handed none of the arguments: every one is vanthost's own (Qt would take "--plugin" for its
+    // "-plugin" option).
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     // The COM library of the GUI thread for the whole run.
     const com::Apartment apartment;
     return batch ? runBatch(options, exePath) : runWindow(options, exePath);

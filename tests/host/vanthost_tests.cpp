@@ -264,6 +264,29 @@ TEST_F(VanthostTest, FileAndUsageErrorsExitWithOne)
     EXPECT_TRUE(noProject.err.contains("needs --project")) << noProject.err.toStdString();
 }
 
+// Qt takes none of vanthost's arguments for its own, and a run without a display says what it does instead of
+// the window mode.
+TEST_F(VanthostTest, WithoutADisplayTheRunSaysWhatItDoes)
+{
+    registerPlugin();
+    const Outcome run = vanthost(batch({}));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("No such plugin")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("vanthost: no window mode: the platform \"offscreen\" (QT_QPA_PLATFORM) has no "
+                                 "display; running as a batch run"))
+        << run.err.toStdString();
+    EXPECT_FALSE(log().filter("Initialize(").isEmpty()) << "the plug-in ran";
+
+    const Outcome bare = vanthost({});
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_TRUE(bare.err.contains("a batch run needs --project FILE")) << bare.err.toStdString();
+    EXPECT_TRUE(bare.err.contains("usage: vanthost")) << bare.err.toStdString();
+    EXPECT_FALSE(bare.err.contains("cannot open the project file")) << bare.err.toStdString();
+
+    const Outcome asked = vanthost(batch({"--print"}));
+    EXPECT_FALSE(asked.err.contains("no window mode")) << "a batch run asked for says nothing of windows";
+}
+
 namespace {
 
 QByteArray fileBytes(const std::string& path)
