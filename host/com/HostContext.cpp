@@ -1,7 +1,10 @@
 #include "host/com/HostContext_p.h"
 
 #include "host/com/ComHost.h"
+#include "host/model/BasketItem.h"
 #include "platform/com/SafeArrayView.h"
+
+#include <QLocale>
 
 namespace host::com_objects {
 
@@ -51,7 +54,12 @@ void requirePointer(const void* out)
 
 double variantDouble(const VARIANT& value)
 {
-    return com::Variant(value).toDouble();
+    const double number = com::Variant(value).toDouble();
+    // The basket holds no number that its file could not keep or its totals could not add up.
+    if (!isBasketNumber(number))
+        fail(E_INVALIDARG, QStringLiteral("The number %1 is out of range (at most 1e12 either side of 0).")
+                               .arg(QString::number(number, 'g', QLocale::FloatingPointShortest)));
+    return number;
 }
 
 com::Variant variantArray(std::vector<com::Variant> elements)

@@ -92,7 +92,8 @@ HRESULT guarded(REFIID iid, Body&& body) noexcept
 
 // ---- values ----
 
-double variantDouble(const VARIANT& value); // DISP_E_TYPEMISMATCH when it does not convert
+// DISP_E_TYPEMISMATCH when it does not convert, E_INVALIDARG for a number no basket holds (isBasketNumber).
+double variantDouble(const VARIANT& value);
 
 // Zero-based VARIANT arrays (see the value arrays of WYICOM_TLB.h).
 com::Variant textArray(const QStringList& texts);

@@ -1,6 +1,10 @@
 #include "host/file/ProjectMapping.h"
 
+#include "host/model/BasketItem.h"
+
 #include <QLocale>
+
+#include <cmath>
 
 #include <functional>
 #include <map>
@@ -55,8 +59,12 @@ double number(const XmlNode& element, const char* name, double fallback)
         return fallback;
     bool ok = false;
     const double result = QLocale::c().toDouble(value->trimmed(), &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(result))
         fail(element, QStringLiteral("the attribute \"%1\" of %2 is no number: \"%3\"")
+                          .arg(QLatin1String(name), tag(element.name), *value));
+    if (!isBasketNumber(result))
+        fail(element, QStringLiteral("the attribute \"%1\" of %2 is out of range (at most 1e12 either side of 0): "
+                                     "\"%3\"")
                           .arg(QLatin1String(name), tag(element.name), *value));
     return result;
 }

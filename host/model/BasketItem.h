@@ -15,6 +15,14 @@ namespace host {
 // Host item type number of text items (they carry no article and get no discounts).
 inline constexpr int kTextItemType = 14;
 
+// Every number the basket holds (quantities, prices, percents, amounts) lies within this magnitude, so that the
+// basket's totals, products and sums of such numbers, stay finite.
+inline constexpr double kLargestBasketNumber = 1e12;
+inline bool isBasketNumber(double value)
+{
+    return value >= -kLargestBasketNumber && value <= kLargestBasketNumber; // false for NaN too
+}
+
 struct DiscountLine {
     QString text;
     bool visible = true; // a new line is visible

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -303,6 +305,9 @@ TEST_F(HostComTest, SelectionLeadsToTheArticlesAndTheirDiscountLines)
     com::OleCheck(calc->setVendorDiscountValue(1, *com::Variant(u"8.25").get())); // converts from text
     com::OleCheck(calc->setVendorDiscountText(1, com::BStr(u"Series").get()));
     EXPECT_EQ(calc->setVendorDiscountValue(1, *com::Variant(u"eight").get()), DISP_E_TYPEMISMATCH);
+    // A number the project file could not keep or the totals could not add up is refused.
+    for (const double bad : {std::nan(""), HUGE_VAL, 1e308, -2e12})
+        EXPECT_EQ(calc->setVendorDiscountValue(1, *com::Variant(bad).get()), E_INVALIDARG) << bad;
     EXPECT_EQ(calc->addVendorDiscount(5), E_INVALIDARG);
     EXPECT_EQ(calc->setCustomerDiscountText(3, com::BStr(u"x").get()), E_INVALIDARG);
 

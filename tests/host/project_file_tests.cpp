@@ -127,6 +127,18 @@ TEST(ProjectFile, MalformedFilesNameLineAndColumn)
         {"number that does not read",
          head + "  <basket>\n    <item key=\"a\" view-id=\"v\" quantity=\"two\"/>\n  </basket>\n</project>\n", 4, true,
          "no number"},
+        {"quantity NaN",
+         head + "  <basket>\n    <item key=\"a\" view-id=\"v\" quantity=\"NaN\"/>\n  </basket>\n</project>\n", 4, true,
+         "no number: \"NaN\""},
+        {"infinite VAT", head + "  <basket vat=\"-inf\"/>\n</project>\n", 3, true, "no number: \"-inf\""},
+        {"list price whose totals overflow",
+         head + "  <basket>\n    <item key=\"a\" view-id=\"v\" quantity=\"2\">\n      <prices list=\"1e308\"/>\n"
+                "    </item>\n  </basket>\n</project>\n",
+         5, true, "\"list\" of <prices> is out of range"},
+        {"discount beyond the range",
+         head + "  <basket>\n    <item key=\"a\" view-id=\"v\">\n      <vendor-discount value=\"-1.5e12\"/>\n"
+                "    </item>\n  </basket>\n</project>\n",
+         5, true, "out of range"},
         {"duplicate key",
          head + "  <basket>\n    <item key=\"a\" view-id=\"v1\"/>\n    <item key=\"a\" view-id=\"v2\"/>\n  </basket>\n"
                 "</project>\n",

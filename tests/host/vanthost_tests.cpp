@@ -259,6 +259,19 @@ TEST_F(VanthostTest, FileAndUsageErrorsExitWithOne)
     EXPECT_TRUE(bad.err.contains("broken.xqb:2:")) << bad.err.toStdString();
     EXPECT_TRUE(bad.out.isEmpty());
 
+    // Numbers must be finite, and small enough for the totals to stay so.
+    for (const char* number : {"quantity=\"NaN\"", "quantity=\"inf\"", "quantity=\"1e308\""}) {
+        QFile file(QString::fromStdString(broken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("<project version=\"1\">\n  <basket>\n    <item key=\"a\" view-id=\"v\" ") + number +
+                   "/>\n  </basket>\n</project>\n");
+        file.close();
+        const Outcome refused = vanthost({"--project", QString::fromStdString(broken), "--print"});
+        EXPECT_EQ(refused.exitCode, 1) << number;
+        EXPECT_TRUE(refused.err.contains("broken.xqb:3:")) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.isEmpty()) << number;
+    }
+
     const Outcome noProject = vanthost({"--action", "x", "--print"});
     EXPECT_EQ(noProject.exitCode, 1);
     EXPECT_TRUE(noProject.err.contains("needs --project")) << noProject.err.toStdString();
