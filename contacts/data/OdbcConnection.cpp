@@ -66,7 +66,69 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what)
         throw OdbcError(std::string(what) + " failed: " + diagnostics(type, handle).toStdString());
 }
 
+// The value of one "keyword=value" attribute: blanks around it dropped, a {braced} value unbraced ("}}" stands
+// for "}"). pos is at the value's start and ends after its ";" (or at the end).
+QString attributeValue(const QString& text, qsizetype& pos)
+{
+    while (pos < text.size() && text[pos] == u' ')
+        ++pos;
+    QString value;
+    if (pos < text.size() && text[pos] == u'{') {
+        for (++pos; pos < text.size(); ++pos) {
+            if (text[pos] == u'}') {
+                if (pos + 1 < text.size() && text[pos + 1] == u'}') {
+                    value += u'}';
+                    ++pos;
+                    continue;
+                }
+                ++pos;
+                break;
+            }
+            value += text[pos];
+        }
+        while (pos < text.size() && text[pos] != u';')
+            ++pos;
+    } else {
+        const qsizetype end = text.indexOf(u';', pos);
+        value = text.mid(pos, end < 0 ? -1 : end - pos);
+        pos = end < 0 ? text.size() : end;
+    }
+    if (pos < text.size())
+        ++pos; // the ";"
+    return value.trimmed();
+}
+
 } // namespace
+
+void checkConnectionString(const QString& connectionString)
+{
+    if (connectionString.contains(QChar(u'\0')))
+        throw OdbcError("The connection string of the contact server holds a NUL character.");
+    bool driverGiven = false, driverNamed = false, dsnNamed = false;
+    for (qsizetype pos = 0; pos < connectionString.size();) {
+        const qsizetype eq = connectionString.indexOf(u'=', pos);
+        const qsizetype semicolon = connectionString.indexOf(u';', pos);
+        if (eq < 0 || (semicolon >= 0 && semicolon < eq)) {
+            // A part without "=": skipped, as the driver manager does.
+            pos = semicolon < 0 ? connectionString.size() : semicolon + 1;
+            continue;
+        }
+        const QString keyword = connectionString.mid(pos, eq - pos).trimmed();
+        pos = eq + 1;
+        const QString value = attributeValue(connectionString, pos);
+        if (keyword.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0) {
+            driverGiven = true;
+            driverNamed = !value.isEmpty();
+            if (!driverNamed)
+                break;
+        } else if (keyword.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0) {
+            dsnNamed = !value.isEmpty();
+        }
+    }
+    if (driverGiven ? !driverNamed : !dsnNamed)
+        throw OdbcError("The connection string of the contact server names no ODBC driver (DRIVER=) and no data "
+                        "source (DSN=).");
+}
 
 struct OdbcConnection::Handles {
     HandlePtr env{SQL_NULL_HANDLE, {SQL_HANDLE_ENV}};
@@ -82,6 +144,7 @@ struct OdbcConnection::Handles {
 
 OdbcConnection::OdbcConnection(const QString& connectionString) : m_handles(std::make_unique<Handles>())
 {
+    checkConnectionString(connectionString);
     SQLHANDLE env = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw OdbcError("ODBC environment could not be allocated");

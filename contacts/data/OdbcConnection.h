@@ -43,8 +43,14 @@ struct ResultSet {
     QList<QStringList> rows;
 };
 
+// Throws OdbcError unless the connection string names a driver (DRIVER=) or a data source (DSN=) and holds no
+// NUL character. The driver manager would take an empty driver name for a library to load and end the whole
+// process; a NUL would cut the string short. The string itself is never quoted.
+void checkConnectionString(const QString& connectionString);
+
 class OdbcConnection {
 public:
+    // Checks the string (checkConnectionString), then connects.
     explicit OdbcConnection(const QString& connectionString);
     ~OdbcConnection();
     OdbcConnection(const OdbcConnection&) = delete;

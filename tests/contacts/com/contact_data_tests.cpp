@@ -4,12 +4,15 @@
 #include "tests/contacts/ContactDbFixture.h"
 
 #include "contacts/com/Rolvane_IMPL.h"
+#include "contacts/data/OdbcConnection.h"
 #include "platform/com/Holders.h"
 #include "platform/com/Safecall.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -301,6 +304,41 @@ TEST_F(ServerMode, ConnectionFailureNeverShowsTheConnectionString)
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(r.error.find(u"Geheim-4711"), std::u16string::npos) << com::utf16ToUtf8(r.error);
     EXPECT_TRUE(r.untouched);
+}
+
+// A stored connection string that names no driver or data source is refused before the driver manager sees it:
+// without any ODBC driver registered, an empty driver name made it end the whole process.
+TEST_F(ServerMode, AConnectionStringWithoutDriverOrDataSourceIsAClearError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString refused[] = {QStringLiteral("DRIVER="),           QStringLiteral("DRIVER={}"),
+                               QStringLiteral("Driver= ;UID=sa"),    QString::fromUtf16(u"Driver=\0SQLite3"),
+                               QStringLiteral("DSN=;PWD=Geheim-4711"), QStringLiteral("UID=sa;PWD=Geheim-4711"),
+                               QStringLiteral("DSN=x;DRIVER={}"),    QString()};
+    testenv::TempDir noDrivers;
+    EXPECT_EXIT(
+        {
+            // A driver manager without any registered driver.
+            setenv("ODBCSYSINI", noDrivers.path().c_str(), 1);
+            setenv("ODBCINSTINI", "odbcinst.ini", 1);
+            int wrong = 0;
+            for (const QString& connection : refused) {
+                file.setSetting("ConnString", connection);
+                const CallResult r = call(*rolvane, Rolvane::atNone);
+                const bool says = r.error.find(u"names no ODBC driver") != std::u16string::npos ||
+                                  r.error.find(u"holds a NUL character") != std::u16string::npos;
+                const bool quoted = r.error.find(u"Geheim") != std::u16string::npos;
+                if (r.hr != E_UNEXPECTED || !r.untouched || !says || quoted) {
+                    std::fprintf(stderr, "case %d: %s\n", wrong, com::utf16ToUtf8(r.error).c_str());
+                    ++wrong;
+                }
+            }
+            std::exit(wrong);
+        },
+        testing::ExitedWithCode(0), "");
+    // Strings that do name one still reach the driver manager.
+    for (const char* accepted : {"DRIVER={SQLite3};Database=x", "dsn = mine", "Driver={a}}b};DSN=", "DRIVER=x;;;"})
+        EXPECT_NO_THROW(odbc::checkConnectionString(QString::fromLatin1(accepted))) << accepted;
 }
 
 TEST_F(ServerMode, MissingFragmentIsAClearError)
