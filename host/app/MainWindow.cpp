@@ -3,8 +3,11 @@
 #include "host/app/HostSession.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -67,38 +70,82 @@ void MainWindow::attach(HostSession& session)
     session.app().addObserver(this);
     session.plugins().onStateChanged = [this] { refreshActions(); };
     session.beforeShutdown = [this] { detach(); };
+    // The window text plug-ins look for stays the application's name; "[*]" only shows a changed project.
+    setWindowTitle(session.app().name + QStringLiteral("[*]"));
     buildMenus();
     refreshTable();
 }
 
-void MainWindow::run(const std::function<void()>& operation)
+bool MainWindow::run(const std::function<void()>& operation)
 {
     try {
         operation();
+        return true;
     } catch (const std::exception& e) {
         QMessageBox::warning(this, m_session->app().name, QString::fromStdString(e.what()));
+        return false;
     }
+}
+
+bool MainWindow::saveAs()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), {},
+                                                      QStringLiteral("Projects (*.xqb)"));
+    if (file.isEmpty())
+        return false;
+    bool saved = false;
+    return run([&] { saved = m_session->app().saveProject(file); }) && saved;
+}
+
+bool MainWindow::projectMayGo()
+{
+    const Project* project = m_session ? m_session->app().currentProject() : nullptr;
+    if (!project || !project->isModified())
+        return true;
+    const QString name = project->fileName.isEmpty() ? QStringLiteral("the new project")
+                                                     : QStringLiteral("\"%1\"").arg(QFileInfo(project->fileName).fileName());
+    const auto answer = QMessageBox::question(this, m_session->app().name,
+                                              QStringLiteral("Save changes to %1?").arg(name),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (project->fileName.isEmpty())
+        return saveAs();
+    bool saved = false;
+    return run([&] { saved = m_session->app().saveProject(); }) && saved;
 }
 
 void MainWindow::buildMenus()
 {
     HostApplication& app = m_session->app();
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
-    project->addAction(QStringLiteral("&New"), this, [this] { run([this] { m_session->app().newProject(); }); });
+    project->addAction(QStringLiteral("&New"), this, [this] {
+        if (projectMayGo())
+            run([this] { m_session->app().newProject(); });
+    });
     project->addAction(QStringLiteral("&Open..."), this, [this] {
+        if (!projectMayGo())
+            return;
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), {},
                                                           QStringLiteral("Projects (*.xqb *.xml);;All files (*)"));
         if (!file.isEmpty())
             run([&] { m_session->app().openProject(file); });
     });
-    project->addAction(QStringLiteral("&Save"), this, [this] { run([this] { m_session->app().saveProject(); }); });
-    project->addAction(QStringLiteral("Save &as..."), this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), {},
-                                                          QStringLiteral("Projects (*.xqb)"));
-        if (!file.isEmpty())
-            run([&] { m_session->app().saveProject(file); });
+    project->addAction(QStringLiteral("&Save"), this, [this] {
+        const Project* current = m_session->app().currentProject();
+        if (current && current->fileName.isEmpty())
+            saveAs();
+        else
+            run([this] { m_session->app().saveProject(); });
     });
-    project->addAction(QStringLiteral("&Close"), this, [this] { run([this] { m_session->app().closeProject(); }); });
+    project->addAction(QStringLiteral("Save &as..."), this, [this] { saveAs(); });
+    project->addAction(QStringLiteral("&Close"), this, [this] {
+        if (projectMayGo())
+            run([this] { m_session->app().closeProject(); });
+    });
     project->addSeparator();
     project->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
 
@@ -122,7 +169,7 @@ void MainWindow::buildMenus()
     connect(other, &QAction::triggered, this, [switchTo] { switchTo(Module::Other); });
 
     for (const auto& plugin : m_session->plugins().plugins()) {
-        QMenu* menu = menuBar()->addMenu(plugin->progId);
+        QMenu* menu = menuBar()->addMenu(plugin->name);
         for (const auto& action : plugin->actions) {
             QAction* entry = menu->addAction(action->caption);
             const QString key = action->key;
@@ -143,15 +190,23 @@ void MainWindow::refreshActions()
 {
     if (!m_session)
         return;
+    const Project* project = m_session->app().currentProject();
+    const bool selected = project && !project->view.selection().isEmpty();
     for (const auto& plugin : m_session->plugins().plugins()) {
         for (const auto& action : plugin->actions) {
             const auto it = m_actions.find(action->key);
             if (it == m_actions.end())
                 continue;
-            it->second->setEnabled(action->enabled);
+            it->second->setEnabled(action->enabled && (selected || !action->needsSelection));
             it->second->setVisible(action->visible);
         }
     }
+}
+
+void MainWindow::refreshModified()
+{
+    const Project* project = m_session ? m_session->app().currentProject() : nullptr;
+    setWindowModified(project && project->isModified());
 }
 
 void MainWindow::refreshTable()
@@ -164,6 +219,7 @@ void MainWindow::refreshTable()
     const Project* project = m_session->app().currentProject();
     m_status->setText(project ? (project->name().isEmpty() ? QStringLiteral("(new project)") : project->fileName)
                               : QStringLiteral("No project"));
+    QItemSelection selected;
     if (project) {
         const auto& rows = project->view.rows();
         m_table->setRowCount(static_cast<int>(rows.size()));
@@ -188,10 +244,16 @@ void MainWindow::refreshTable()
                 m_table->setItem(r, c, cell);
             }
             if (project->view.selection().contains(rows[static_cast<std::size_t>(r)].viewId))
-                m_table->selectRow(r);
+                selected.select(m_table->model()->index(r, 0),
+                                m_table->model()->index(r, static_cast<int>(cells.size()) - 1));
         }
     }
+    // All selected rows at once: selecting them one by one would leave only the last.
+    m_table->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->resizeColumnsToContents();
     m_filling = false;
+    refreshModified();
+    refreshActions();
 }
 
 void MainWindow::selectionEdited()
@@ -210,6 +272,8 @@ void MainWindow::selectionChanged(BasketView&)
 {
     if (!m_filling && !m_editingSelection)
         refreshTable();
+    else
+        refreshActions();
 }
 
 void MainWindow::projectNameChanged(Project&)
@@ -222,6 +286,14 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_session)
         m_session->com().fireShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (projectMayGo())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::hideEvent(QHideEvent* event)

@@ -29,9 +29,14 @@ MenuConfig MenuConfig::read(const QString& path, bool required)
         const auto match = entry.match(line);
         if (!match.hasMatch())
             throw std::runtime_error(
-                QStringLiteral("%1:%2: a menu entry is: ProgID key caption").arg(path).arg(number).toStdString());
+                QStringLiteral("%1:%2: a menu entry is: ProgID key [selection] caption").arg(path).arg(number).toStdString());
         QString caption = match.captured(3).trimmed();
-        config.add({match.captured(1), match.captured(2), caption.isEmpty() ? match.captured(2) : caption});
+        static const QString selectionMark = QStringLiteral("[selection]");
+        const bool needsSelection = caption == selectionMark || caption.startsWith(selectionMark + u' ');
+        if (needsSelection)
+            caption = caption.mid(selectionMark.size()).trimmed();
+        config.add({match.captured(1), match.captured(2), caption.isEmpty() ? match.captured(2) : caption,
+                    needsSelection});
     }
     return config;
 }

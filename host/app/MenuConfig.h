@@ -1,8 +1,10 @@
 #pragma once
 // The host's menu file: which plug-in actions the host shows, as the real host's menus name them. A plug-in's
 // action list cannot be enumerated (IActions answers no enumerator), so the host looks each configured key up.
-// Format, one entry a line: ProgID, blank, action key, blank, caption (the rest of the line); blank lines and lines
-// starting with "#" are skipped. Used by the plug-in host and the main window.
+// Format, one entry a line: ProgID, blank, action key, blank, optionally "[selection]" and a blank, caption (the
+// rest of the line); blank lines and lines starting with "#" are skipped. "[selection]" marks an action that works
+// on the selected items: the window greys it out while nothing is selected. Used by the plug-in host and the main
+// window.
 
 #include <QString>
 
@@ -14,6 +16,7 @@ struct MenuEntry {
     QString progId;
     QString key;
     QString caption;
+    bool needsSelection = false;
 };
 
 class MenuConfig {

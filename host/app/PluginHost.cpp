@@ -6,6 +6,7 @@
 #include "platform/com/Safecall.h"
 #include "platform/com/combase.h"
 #include "platform/qtcom/QStringBstr.h"
+#include "platform/registry/RegKey.h"
 
 using namespace XQBServer;
 
@@ -83,6 +84,14 @@ void PluginHost::load(const QString& progId)
                               .arg(progId)
                               .arg(static_cast<quint32>(found), 8, 16, QLatin1Char('0'))
                               .toStdString());
+    loaded->name = progId;
+    try {
+        if (const RegKey key = RegKey::tryOpen(HKEY_CLASSES_ROOT, progId.toStdU16String()))
+            if (const auto name = key.tryReadString(u""); name && !name->empty())
+                loaded->name = QString::fromStdU16String(*name);
+    } catch (const RegistryError&) {
+        // The name only titles a menu; the ProgID does as well.
+    }
     check(progId + QStringLiteral(": creating the plug-in failed"),
           CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, com::iidOf<XQBPlugin>(),
                            loaded->plugin.put_void()));
@@ -114,12 +123,12 @@ void PluginHost::load(const QString& progId)
 void PluginHost::lookUpActions(LoadedPlugin& plugin)
 {
     for (const auto& entry : m_menu.entriesOf(plugin.progId))
-        lookUp(plugin, entry.key, entry.caption);
+        lookUp(plugin, entry.key, entry.caption, entry.needsSelection);
     for (const auto& key : m_extraKeys)
         lookUp(plugin, key, key);
 }
 
-void PluginHost::lookUp(LoadedPlugin& plugin, const QString& key, const QString& caption)
+void PluginHost::lookUp(LoadedPlugin& plugin, const QString& key, const QString& caption, bool needsSelection)
 {
     for (const auto& action : plugin.actions)
         if (action->key == key)
@@ -133,6 +142,7 @@ void PluginHost::lookUp(LoadedPlugin& plugin, const QString& key, const QString&
     auto entry = std::make_unique<PluginAction>();
     entry->key = key;
     entry->caption = caption;
+    entry->needsSelection = needsSelection;
     VARIANT_BOOL enabled = VARIANT_TRUE;
     VARIANT_BOOL visible = VARIANT_TRUE;
     if (SUCCEEDED(action->get_IsEnabled(&enabled)))

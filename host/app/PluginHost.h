@@ -29,6 +29,7 @@ public:
 struct PluginAction {
     QString key;
     QString caption;
+    bool needsSelection = false; // its menu entry works on the selected items
     bool enabled = true; // as the last StateChanged said; the action's own getters until then
     bool visible = true;
     com::ComPtr<XQBServer::IAction> action;
@@ -37,6 +38,7 @@ struct PluginAction {
 
 struct LoadedPlugin {
     QString progId;
+    QString name; // the registered name of its class (the default value of its ProgID key), else the ProgID
     com::ComPtr<XQBServer::XQBPlugin> plugin;
     LONG actionCount = 0; // IActions.Count after initialisation
     std::vector<std::unique_ptr<PluginAction>> actions;
@@ -65,7 +67,7 @@ public:
 
 private:
     void lookUpActions(LoadedPlugin& plugin);
-    void lookUp(LoadedPlugin& plugin, const QString& key, const QString& caption);
+    void lookUp(LoadedPlugin& plugin, const QString& key, const QString& caption, bool needsSelection = false);
 
     ComHost& m_host;
     MenuConfig m_menu;

@@ -13,6 +13,20 @@ using namespace win::detail;
 
 namespace {
 
+// A widget's window text: its title without Qt's "[*]" placeholder for the modified mark ("[*][*]" stands for a
+// literal "[*]"), so that a window keeps its text while its document changes.
+std::u16string windowTextOf(const QWidget* widget)
+{
+    QString title = widget->windowTitle();
+    const QLatin1String mark("[*]");
+    for (qsizetype at = title.indexOf(mark); at >= 0; at = title.indexOf(mark, at)) {
+        title.remove(at, mark.size());
+        if (title.mid(at, mark.size()) == mark)
+            at += mark.size(); // the literal "[*]" stays
+    }
+    return title.toStdU16String();
+}
+
 bool onGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -31,7 +45,7 @@ public:
             const auto it = m_handles.find(widget);
             if (it != m_handles.end()) {
                 if (const auto window = table.findLocked(it->second)) {
-                    window->text = widget->windowTitle().toStdU16String();
+                    window->text = windowTextOf(widget);
                     window->topLevel = widget->isWindow();
                 }
             }
@@ -81,7 +95,7 @@ HWND win::handleOf(QWidget* widget)
     ensureReceiver(*state);
     auto window = std::make_shared<Window>();
     window->className = u"QWidget";
-    window->text = widget->windowTitle().toStdU16String();
+    window->text = windowTextOf(widget);
     window->thread = state;
     window->isWidget = true;
     window->widget = widget;

@@ -1,6 +1,6 @@
 #pragma once
 // The Qt side of the window emulation: every top-level QWidget of the process has a window handle (class name
-// "QWidget", text = the widget's window title, owned by the GUI thread), so that the servers find the host's main
+// "QWidget", text = the widget's window title without Qt's "[*]" modified placeholder, owned by the GUI thread), so that the servers find the host's main
 // window by class and title and own their dialogs by it. Used by the host (its main window) and by the servers'
 // parented dialogs. Needs QtWidgets; call only on the GUI thread, where the widgets live.
 //

@@ -3,17 +3,21 @@
 // owned by the main window.
 #include "tests/host/HostTestSupport.h"
 
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnv.h"
 
 #include "host/app/HostSession.h"
 #include "host/app/MainWindow.h"
 
 #include "platform/com/combase.h"
+#include "platform/win/WidgetWindows.h"
+#include "platform/win/winuser.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -24,12 +28,29 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 using namespace host::app;
 
 namespace {
 
+// The registered name of the test plug-in's class: the title of its menu.
+const QString kPluginMenu = QStringLiteral("Recording test plug-in");
+
 class MainWindowTest : public ::testing::Test {
 protected:
+    // The menu file's entries; a test fixture may ask for others.
+    virtual MenuConfig testMenu() const
+    {
+        MenuConfig menu;
+        menu.add({"recording.Plugin", "test::discounts", "Apply test discounts"});
+        menu.add({"recording.Plugin", "test::ask", "Ask"});
+        menu.add({"recording.Plugin", "test::hidden", "Hidden action"});
+        return menu;
+    }
+    // The project the window opens.
+    virtual QString projectFile() const { return hosttest::sampleProject(); }
+
     void SetUp() override
     {
         void* module = dlopen(RECORDING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
@@ -39,15 +60,11 @@ protected:
         dlclose(module);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
 
-        MenuConfig menu;
-        menu.add({"recording.Plugin", "test::discounts", "Apply test discounts"});
-        menu.add({"recording.Plugin", "test::ask", "Ask"});
-        menu.add({"recording.Plugin", "test::hidden", "Hidden action"});
         window = std::make_unique<MainWindow>();
-        session = std::make_unique<HostSession>(*window, std::move(menu), VANTHOST);
+        session = std::make_unique<HostSession>(*window, testMenu(), VANTHOST);
         session->plugins().load("recording.Plugin");
         window->attach(*session);
-        session->app().openProject(hosttest::sampleProject());
+        session->app().openProject(projectFile());
         session->plugins().updateStates();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -118,7 +135,11 @@ protected:
 
 TEST_F(MainWindowTest, ThePlugInFindsTheMainWindowAndSeesTheBasket)
 {
-    EXPECT_EQ(window->windowTitle(), "tKal.basket");
+    // The window text plug-ins look for is the application's name; the title has room for the changed mark.
+    char16_t text[64] = {};
+    const int length = GetWindowText(win::handleOf(window.get()), text, 64);
+    EXPECT_EQ(QString::fromUtf16(text, length), "tKal.basket");
+    EXPECT_EQ(window->windowTitle(), "tKal.basket[*]");
     EXPECT_TRUE(log().contains("HostWindow(found)"));
     ASSERT_EQ(table->rowCount(), 4);
     EXPECT_EQ(table->item(2, 2)->text(), "Delivery and assembly included.");
@@ -128,7 +149,7 @@ TEST_F(MainWindowTest, ThePlugInFindsTheMainWindowAndSeesTheBasket)
     EXPECT_EQ(session->app().currentProject()->view.selection(), QStringList({"V1", "V2"}));
     EXPECT_EQ(log().last(), "SelectionChanged(2)");
 
-    clickMenu("recording.Plugin", "Apply test discounts");
+    clickMenu(kPluginMenu, "Apply test discounts");
     EXPECT_TRUE(log().contains("Discounted(I-1002)"));
     EXPECT_FALSE(log().contains("Discounted(I-1004)"));
     EXPECT_EQ(table->item(0, 7)->text(), "Test customer 5%");
@@ -164,7 +185,129 @@ TEST_F(MainWindowTest, APlugInDialogIsOwnedByTheMainWindow)
             if (button->text().remove('&') == "No")
                 QTest::mouseClick(button, Qt::LeftButton);
     });
-    clickMenu("recording.Plugin", "Ask");
+    clickMenu(kPluginMenu, "Ask");
     EXPECT_EQ(owner, window.get());
     EXPECT_TRUE(log().contains("Answer(No)(owned)"));
+}
+
+namespace {
+
+// Clicks the button of the next message box that opens and keeps its text.
+void answerNextBox(const QString& button, QString* text)
+{
+    QTimer::singleShot(0, [button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *text = box->text();
+        for (auto* b : box->findChildren<QPushButton*>())
+            if (b->text().remove('&') == button)
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+}
+
+// The window on a copy of the sample project, which a test may save.
+class ChangedProjectTest : public MainWindowTest {
+protected:
+    QString projectFile() const override
+    {
+        const QString copy = QString::fromStdString(registry.dir().file("project.xqb"));
+        QFile::remove(copy);
+        QFile::copy(hosttest::sampleProject(), copy);
+        return copy;
+    }
+    QByteArray onDisk() const
+    {
+        QFile file(QString::fromStdString(registry.dir().file("project.xqb")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// Actions that work on the selection, as the host's own menus mark them.
+class SelectionMenuTest : public MainWindowTest {
+protected:
+    MenuConfig testMenu() const override
+    {
+        MenuConfig menu;
+        menu.add({"recording.Plugin", "test::discounts", "Apply test discounts", true});
+        return menu;
+    }
+};
+
+} // namespace
+
+TEST_F(ChangedProjectTest, QuittingAChangedProjectAsksWhetherToSave)
+{
+    EXPECT_EQ(window->isWindowModified(), session->app().currentProject()->isModified());
+    clickRow(0);
+    clickMenu(kPluginMenu, "Apply test discounts");
+    ASSERT_TRUE(session->app().currentProject()->isModified());
+    EXPECT_TRUE(window->isWindowModified()) << "the title shows the change";
+    const QByteArray original = onDisk();
+
+    // Cancel keeps the window and the project; No quits without saving; Yes saves, then quits.
+    QString question;
+    answerNextBox("Cancel", &question);
+    clickMenu("Project", "Quit");
+    EXPECT_EQ(question, "Save changes to \"project.xqb\"?");
+    EXPECT_TRUE(window->isVisible());
+
+    question.clear();
+    answerNextBox("No", &question);
+    window->close();
+    EXPECT_FALSE(question.isEmpty()) << "the close box asks as well";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(onDisk(), original);
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    answerNextBox("Yes", &question);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(onDisk(), original);
+    EXPECT_TRUE(onDisk().contains("Test customer"));
+    EXPECT_FALSE(window->isWindowModified());
+
+    // An unchanged project quits without a word.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    question.clear();
+    answerNextBox("Cancel", &question);
+    window->close();
+    EXPECT_TRUE(question.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SelectionMenuTest, AnActionOnTheSelectionWaitsForOneAndTheSelectionStays)
+{
+    QMenuBar* bar = window->menuBar();
+    EXPECT_TRUE(withCaption(bar->actions(), kPluginMenu)) << "the menu has the plug-in's name";
+    QAction* discounts = menuEntry("Apply test discounts");
+    ASSERT_TRUE(discounts);
+    ASSERT_TRUE(session->app().currentProject()->view.selection().isEmpty());
+    EXPECT_FALSE(discounts->isEnabled()) << "nothing selected";
+
+    clickRow(0);
+    clickRow(1, Qt::ControlModifier);
+    EXPECT_TRUE(discounts->isEnabled());
+    clickMenu(kPluginMenu, "Apply test discounts");
+    EXPECT_EQ(table->item(0, 7)->text(), "Test customer 5%");
+    QList<int> rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, QList<int>({0, 1})) << "the updated rows stay selected";
+
+    // Every column is at least as wide as its title.
+    const QHeaderView* header = table->horizontalHeader();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString title = table->horizontalHeaderItem(c)->text();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+    testenv::saveScreenshot(window.get(), QStringLiteral("vanthost-main-window"));
+
+    clickRow(0, Qt::ControlModifier);
+    clickRow(1, Qt::ControlModifier);
+    EXPECT_TRUE(session->app().currentProject()->view.selection().isEmpty());
+    EXPECT_FALSE(discounts->isEnabled());
 }

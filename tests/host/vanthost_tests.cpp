@@ -2,6 +2,7 @@
 // recording test plug-in, created through COM from a test registry, whose log shows what the host called.
 #include "tests/host/HostTestSupport.h"
 
+#include "host/app/MenuConfig.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnv.h"
@@ -298,6 +299,35 @@ TEST_F(VanthostTest, WithoutADisplayTheRunSaysWhatItDoes)
 
     const Outcome asked = vanthost(batch({"--print"}));
     EXPECT_FALSE(asked.err.contains("no window mode")) << "a batch run asked for says nothing of windows";
+}
+
+TEST(MenuFile, EntriesAndTheSelectionMark)
+{
+    testenv::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("test.menu"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# comment\n"
+               "a.Plugin key::one First entry\n"
+               "a.Plugin key::two [selection] On the selected items\n"
+               "a.Plugin key::three [selection]\n"
+               "a.Plugin key::four\n"
+               "a.Plugin key::five [selected] Not the mark\n");
+    file.close();
+    const auto entries = host::app::MenuConfig::read(path, true).entries();
+    ASSERT_EQ(entries.size(), 5u);
+    const struct {
+        const char* caption;
+        bool needsSelection;
+    } expected[] = {{"First entry", false},
+                    {"On the selected items", true},
+                    {"key::three", true},
+                    {"key::four", false},
+                    {"[selected] Not the mark", false}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].caption, expected[i].caption) << i;
+        EXPECT_EQ(entries[i].needsSelection, expected[i].needsSelection) << i;
+    }
 }
 
 namespace {
