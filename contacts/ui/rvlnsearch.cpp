@@ -29,7 +29,6 @@ namespace {
 constexpr int kColumnNameRole = Qt::UserRole;
 constexpr int kRowHeight = 16;
 constexpr int kGridLineWidth = 1;
-constexpr int kCellInsets = 8;
 
 // Every cell shows one line: line breaks inside a stored text become blanks.
 class TOneLineDelegate : public QStyledItemDelegate {

@@ -127,22 +127,32 @@ std::string guidToUtf8(REFGUID guid);
 //     COM_INTERFACE(IAction, IDispatch, "{A5C03E02-F008-4ACA-8996-C8D1533B72C3}")
 // The base is the interface it derives from (IUnknown itself names IUnknown); QueryInterface answers for the whole
 // chain. The lookup is by exact type, so a derived interface without its own declaration does not compile instead of
-// silently answering with its base's IID.
+// silently answering with its base's IID. One function carries both the IID and (in its type) the base, so that an
+// interface declared inside an unnamed namespace leaves no function behind that only an unevaluated context names.
 #define COM_INTERFACE(Interface, BaseInterface, guidText)                                                         \
-    constexpr ::IID comInterfaceId(std::type_identity<Interface>) { return ::com::guidLiteral(guidText); }          \
-    constexpr std::type_identity<BaseInterface> comInterfaceBase(std::type_identity<Interface>) { return {}; }     \
+    constexpr ::com::InterfaceIdentity<BaseInterface> comInterfaceIdentity(std::type_identity<Interface>)           \
+    {                                                                                                              \
+        return {::com::guidLiteral(guidText)};                                                                     \
+    }                                                                                                              \
     static_assert(std::is_base_of_v<BaseInterface, Interface>, #Interface " must derive from " #BaseInterface)
 
 namespace com {
 
+// What COM_INTERFACE declares: the interface's IID, and its base as a type.
+template <class Base>
+struct InterfaceIdentity {
+    IID iid;
+    using BaseInterface = Base;
+};
+
 template <class Interface>
 constexpr IID iidOf()
 {
-    return comInterfaceId(std::type_identity<Interface>{});
+    return comInterfaceIdentity(std::type_identity<Interface>{}).iid;
 }
 
 template <class Interface>
-using BaseOf = typename decltype(comInterfaceBase(std::type_identity<Interface>{}))::type;
+using BaseOf = typename decltype(comInterfaceIdentity(std::type_identity<Interface>{}))::BaseInterface;
 
 } // namespace com
 
