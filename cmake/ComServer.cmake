@@ -31,7 +31,7 @@ function(add_com_server target)
     LINK_DEPENDS ${COM_SERVER_VERSION_SCRIPT})
   target_link_libraries(${target} PRIVATE platform ${S_LIBS})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${COM_SERVER_VERSION_SCRIPT}")
-  if(NOT SANITIZE)
+  if(NOT SANITIZE AND NOT FUZZ)
     # An unresolved symbol fails the build, not the first dlopen. (The sanitizer runtimes resolve from the
     # program, so the check cannot run there.)
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <stdexcept>
 
@@ -18,18 +17,26 @@ MenuConfig MenuConfig::read(const QString& path, bool required)
                                          .toStdString());
         return config;
     }
-    QTextStream in(&file);
+    return parse(QString::fromUtf8(file.readAll()), path);
+}
+
+MenuConfig MenuConfig::parse(const QString& text, const QString& path)
+{
+    MenuConfig config;
     int number = 0;
     static const QRegularExpression entry(QStringLiteral("^(\\S+)\\s+(\\S+)(?:\\s+(.*))?$"));
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
+    for (const QString& raw : text.split(lineEnd)) {
+        const QString line = raw.trimmed();
         ++number;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const auto match = entry.match(line);
         if (!match.hasMatch())
-            throw std::runtime_error(
-                QStringLiteral("%1:%2: a menu entry is: ProgID key [selection] caption").arg(path).arg(number).toStdString());
+            throw std::runtime_error(QStringLiteral("%1:%2: a menu entry is: ProgID key [selection] caption")
+                                         .arg(path)
+                                         .arg(number)
+                                         .toStdString());
         QString caption = match.captured(3).trimmed();
         static const QString selectionMark = QStringLiteral("[selection]");
         const bool needsSelection = caption == selectionMark || caption.startsWith(selectionMark + u' ');

@@ -24,6 +24,8 @@ public:
     // Throws std::runtime_error (with file and line) for a line without key; a missing file throws only when
     // required (the default file may be absent).
     static MenuConfig read(const QString& path, bool required);
+    // The same over the text of a menu file; path names it in messages.
+    static MenuConfig parse(const QString& text, const QString& path);
 
     void add(MenuEntry entry);
     std::vector<MenuEntry> entriesOf(const QString& progId) const;
