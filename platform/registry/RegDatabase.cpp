@@ -120,6 +120,7 @@ std::string buildRegistryBeside(const std::string& path)
 bool prepareRegistryFile(const std::string& path)
 {
     const bool folderWritable = ::access(folderOf(path).c_str(), W_OK) == 0;
+    const int folderError = folderWritable ? 0 : errno;
     for (;;) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) {
@@ -155,7 +156,7 @@ bool prepareRegistryFile(const std::string& path)
         if (errno != ENOENT)
             failSetUp("cannot open the registry file " + path, errno);
         if (!folderWritable)
-            failSetUp("the registry file " + path + " does not exist and its folder cannot be written", EROFS);
+            failSetUp("the registry file " + path + " does not exist and its folder cannot be written", folderError);
         const std::string temp = buildRegistryBeside(path);
         const int linked = ::link(temp.c_str(), path.c_str());
         const int error = errno;
