@@ -19,6 +19,7 @@
 #include "platform/shell/mapi.h"
 #include "platform/sys/process.h"
 #include "ui_ExceptDlg.h"
+#include "platform/sys/filesave.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,7 +29,6 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 
@@ -112,10 +112,10 @@ void copyFile(const QString& pSource, const QString& pTarget)
     QFile source(pSource);
     if (!source.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(pSource, source.errorString()));
-    QSaveFile target(pTarget);
     const QByteArray bytes = source.readAll();
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(pTarget, target.errorString()));
+    QString why;
+    if (!platform::sys::saveFileContents(pTarget, bytes, why))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(pTarget, why));
 }
 
 } // namespace
@@ -543,12 +543,12 @@ void TExceptionDialog::prepareReport()
                            bugreport::withLineEnd(FExceptionText) + bugreport::withLineEnd(details);
     // Under a temporary name and renamed into place: a file or link planted at the name is replaced, never
     // followed.
-    QSaveFile file(textFile);
     QByteArray bytes = report.toUtf8();
     if (!contactManager)
         bytes.prepend("\xEF\xBB\xBF");
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(textFile, file.errorString()));
+    QString why;
+    if (!platform::sys::saveFileContents(textFile, bytes, why))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(textFile, why));
 
     const QString archive = textFile.left(textFile.size() - 4) + QStringLiteral(".zip");
     TQzvZip zip;

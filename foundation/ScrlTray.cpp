@@ -5,6 +5,7 @@
 #include "foundation/fAppLogInt.h"
 #include "foundation/fCrop.h"
 #include "foundation/fCursors.h"
+#include "platform/sys/filesave.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 
@@ -1062,8 +1062,7 @@ void TScrollTray::saveItemFile(const QString& pFile)
     content.RowSpacing = FRowSpacing;
     content.Color = FColor;
     const QByteArray bytes = writeTrayFile(content, FCompressed);
-    QSaveFile file(pFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(pFile, file.errorString()).toStdString());
+    QString why;
+    if (!platform::sys::saveFileContents(pFile, bytes, why))
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(pFile, why).toStdString());
 }

@@ -3,10 +3,10 @@
 #include "foundation/IniText_p.h"
 #include "foundation/fDialogs.h"
 #include "foundation/fFileUtils.h"
+#include "platform/sys/filesave.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -35,7 +35,7 @@ void saveTextFile(const QString& pFileName, const QString& pText)
     QByteArray bytes;
     for (const QString& line : splitLines(pText))
         bytes += line.toUtf8() + '\n';
-    QSaveFile file(pFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(failureText("Cannot create file \"%1\". %2", pFileName, file.errorString()));
+    QString why;
+    if (!platform::sys::saveFileContents(pFileName, bytes, why))
+        throw EFCreateError(failureText("Cannot create file \"%1\". %2", pFileName, why));
 }

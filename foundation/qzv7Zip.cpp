@@ -4,6 +4,7 @@
 #include "foundation/fAppLogInt.h"
 #include "foundation/fFileUtils.h"
 #include "foundation/qzv7Zip_p.h"
+#include "platform/sys/filesave.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -221,8 +222,9 @@ bool TQzvUnZip::extractToFile(const QString& pArchivedFileName, const QString& p
             file.cancelWriting();
             return false;
         }
-        if (!file.commit())
-            throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(pDestFileName, file.errorString()));
+        QString why;
+        if (!platform::sys::commitSaveFile(file, why))
+            throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(pDestFileName, why));
         return true;
     } catch (...) {
         file.cancelWriting();
@@ -342,10 +344,9 @@ void TQzvZip::writeArchive()
         throw;
     }
     if (!QFileInfo::exists(FZipFileName)) {
-        QSaveFile file(FZipFileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(EmptyArchive, sizeof EmptyArchive) != sizeof EmptyArchive ||
-            !file.commit())
-            throw EZipArchiveError(QStringLiteral("Cannot write the archive \"%1\": %2").arg(FZipFileName, file.errorString()));
+        QString why;
+        if (!platform::sys::saveFileContents(FZipFileName, QByteArrayView(EmptyArchive, sizeof EmptyArchive), why))
+            throw EZipArchiveError(QStringLiteral("Cannot write the archive \"%1\": %2").arg(FZipFileName, why));
     }
     // The component reads what it has just written.
     reopenForReading();

@@ -1,6 +1,7 @@
 #include "contacts/io/rvlnCsvExport.h"
 
 #include "contacts/db/dbTextCodec.h"
+#include "platform/sys/filesave.h"
 
 #include <QSaveFile>
 
@@ -179,8 +180,9 @@ qint64 writeCsvExport(SqliteDatabase& pDb, const TCsvExportOptions& pOptions, co
             writeAll(file, buffer);
     }
     writeAll(file, buffer);
-    if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    QString why;
+    if (!platform::sys::commitSaveFile(file, why))
+        throw std::runtime_error(why.toStdString());
     return lines;
 }
 

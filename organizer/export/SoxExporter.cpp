@@ -13,6 +13,7 @@
 #include "platform/com/OleException.h"
 #include "platform/com/Safecall.h"
 #include "platform/qtcom/QStringBstr.h"
+#include "platform/sys/filesave.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -176,8 +177,9 @@ bool TXQB2SOXExporter::doExport(const QString& pFileName)
     FXMLWriter->endDocument();
     FXMLWriter.reset();
     // Only a complete document replaces the file; without commit the temporary goes with the QSaveFile.
-    if (!FFile->commit())
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(pFileName, FFile->errorString()));
+    QString why;
+    if (!platform::sys::commitSaveFile(*FFile, why))
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(pFileName, why));
     FFile.reset();
     return true;
 }

@@ -23,6 +23,8 @@ using namespace ctltest;
 namespace {
 
 const QString kMenu = QStringLiteral("xqbplugin.Organizer");
+// The title of the Organizer's menu: the registered name of its class.
+const QString kMenuTitle = QStringLiteral("XQB Organizer plugin");
 
 class OrganizerWindowTest : public ::testing::Test {
 protected:
@@ -58,7 +60,7 @@ protected:
     void clickMenu(const QString& pEntry)
     {
         QMenuBar* bar = window->menuBar();
-        QAction* menuAction = withCaption(bar->actions(), kMenu);
+        QAction* menuAction = withCaption(bar->actions(), kMenuTitle);
         ASSERT_NE(menuAction, nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
         QMenu* menu = menuAction->menu();
