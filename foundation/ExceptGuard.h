@@ -43,19 +43,47 @@ constexpr bool invocableWith(std::index_sequence<I...>)
     return std::is_invocable_v<F&, std::tuple_element_t<I, Tuple>&...>;
 }
 
+template <class F, class Tuple, std::size_t... I>
+void invokeWith(F& pSlot, Tuple& pArgs, std::index_sequence<I...>)
+{
+    std::invoke(pSlot, std::get<I>(pArgs)...);
+}
+
 // Calls pSlot with the longest prefix of the signal's arguments it takes, as QObject::connect does.
 template <std::size_t N, class F, class Tuple>
 void callWithPrefix(F& pSlot, Tuple& pArgs)
 {
     if constexpr (invocableWith<F, Tuple>(std::make_index_sequence<N>{})) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            std::invoke(pSlot, std::get<I>(pArgs)...);
-        }(std::make_index_sequence<N>{});
+        invokeWith(pSlot, pArgs, std::make_index_sequence<N>{});
     } else {
         static_assert(N > 0, "the slot cannot be called with the signal's arguments");
         if constexpr (N > 0)
             callWithPrefix<N - 1>(pSlot, pArgs);
     }
+}
+
+// A member function of the receiver as a functor; SFINAE-friendly, so the prefix search sees which arguments it
+// takes.
+template <class Receiver, class Member>
+struct TMemberSlot {
+    Receiver* FReceiver;
+    Member FMember;
+    template <class... A>
+    auto operator()(A&... pArgs) const -> decltype(std::invoke(FMember, FReceiver, pArgs...))
+    {
+        return std::invoke(FMember, FReceiver, pArgs...);
+    }
+};
+
+// pSlot run inside the guard with the longest prefix of the signal's arguments it takes. The explicit return type
+// keeps Qt's probing of the argument count from instantiating the body.
+template <class F>
+auto guardedSlot(F pSlot)
+{
+    return [slot = std::move(pSlot)](auto&&... pArgs) mutable -> void {
+        auto args = std::forward_as_tuple(pArgs...);
+        guarded([&] { callWithPrefix<sizeof...(pArgs)>(slot, args); });
+    };
 }
 
 } // namespace guard_detail
@@ -65,21 +93,12 @@ template <class Sender, class Signal, class Receiver, class Slot>
 QMetaObject::Connection connectGuarded(const Sender* pSender, Signal pSignal, const Receiver* pReceiver, Slot pSlot,
                                        Qt::ConnectionType pType = Qt::AutoConnection)
 {
-    // The explicit return type keeps Qt's probing of the argument count from instantiating the body.
-    auto body = [receiver = const_cast<Receiver*>(pReceiver), pSlot](auto&&... pArgs) mutable -> void {
-        if constexpr (std::is_member_function_pointer_v<Slot>) {
-            auto args = std::forward_as_tuple(pArgs...);
-            // SFINAE-friendly, so the prefix search sees which arguments the member takes.
-            auto member = [&]<class... A>(A&... pTaken) -> decltype(std::invoke(pSlot, receiver, pTaken...)) {
-                return std::invoke(pSlot, receiver, pTaken...);
-            };
-            guarded([&] { guard_detail::callWithPrefix<sizeof...(pArgs)>(member, args); });
-        } else {
-            auto args = std::forward_as_tuple(pArgs...);
-            guarded([&] { guard_detail::callWithPrefix<sizeof...(pArgs)>(pSlot, args); });
-        }
-    };
-    return QObject::connect(pSender, pSignal, pReceiver, std::move(body), pType);
+    if constexpr (std::is_member_function_pointer_v<Slot>) {
+        guard_detail::TMemberSlot<Receiver, Slot> member{const_cast<Receiver*>(pReceiver), pSlot};
+        return QObject::connect(pSender, pSignal, pReceiver, guard_detail::guardedSlot(member), pType);
+    } else {
+        return QObject::connect(pSender, pSignal, pReceiver, guard_detail::guardedSlot(std::move(pSlot)), pType);
+    }
 }
 
 // The three-argument form: the sender is the context of the slot.

@@ -24,12 +24,12 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3"; // Debian's interpreter: the one that sees python3-vobject
 
 const char* const kFamilies[] = {"Keller", "M\xc3\xbcller", "Schneider", "Fischer", "Weber", "Meyer", "Wagner",
-    "Becker", "Schulz", "Hoffmann", "Dubois", "Rossi", "Smith", "Jones", "Nguyen", "Garc\xc3\xad" "a"};
+    "Becker", "Schulz", "Hoffmann", "Dubois", "Rossi", "Smith", "Jones", "Nguyen", "Garc\303\255a"};
 const char* const kGivens[] = {"Anna", "J\xc3\xbcrgen", "Maria", "Peter", "Luca", "Sophie", "Thomas", "Elena",
     "Michael", "Laura", "Stefan", "Chlo\xc3\xa9"};
 const char* const kCompanies[] = {"Keller Consulting Ltd", "Nordwerk AG", "Sedia S.p.A.", "B\xc3\xbcro Plus GmbH",
     "Acme Furniture Inc.", "Atelier Blanc SARL"};
-const char* const kStreets[] = {"Hauptstrasse", "Bahnhofstra\xc3\x9f" "e", "Seeweg", "Main Street", "Rue du Lac",
+const char* const kStreets[] = {"Hauptstrasse", "Bahnhofstra\303\237e", "Seeweg", "Main Street", "Rue du Lac",
     "Via Roma", "Lindenallee"};
 const char* const kCities[] = {"Bern", "Z\xc3\xbcrich", "Thun", "Basel", "Lausanne", "Milano", "Wien", "Hamburg"};
 const char* const kWords[] = {"meeting", "order", "delivery", "assembly", "desk", "chairs", "invoice", "call",

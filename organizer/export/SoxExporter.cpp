@@ -316,12 +316,12 @@ void TXQB2SOXExporter::writeCommunication(const TCommunication& pEntries)
     if (!any)
         return;
     nested(QStringLiteral("tyAdrKOMs"), [&] {
-        for (const auto& [type, value] : pEntries) {
-            if (value.isEmpty())
+        for (const auto& entry : pEntries) {
+            if (entry.second.isEmpty())
                 continue;
             nested(QStringLiteral("typeKOM"), [&] {
-                element(QStringLiteral("tyKomTYP"), type);
-                element(QStringLiteral("tyKomVAL"), value);
+                element(QStringLiteral("tyKomTYP"), entry.first);
+                element(QStringLiteral("tyKomVAL"), entry.second);
             });
         }
     });
