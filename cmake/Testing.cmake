@@ -12,8 +12,13 @@ function(add_unit_test name)
   target_link_libraries(${name} PRIVATE test_support GTest::gtest GTest::gmock ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
+  set(environment
     "QT_QPA_PLATFORM=offscreen;PLATFORM_REGISTRY=${CMAKE_BINARY_DIR}/test-home/registry.db;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+  if(SANITIZE)
+    # Leaks inside system libraries only (the file names each); every leak of ours still fails the test.
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
 endfunction()
 
 # add_test_module(NAME SOURCES files... LIBS targets...)
