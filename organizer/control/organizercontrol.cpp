@@ -157,12 +157,6 @@ void TORGPluginController::init()
 
 // ---- actions ----
 
-bool TORGPluginController::notAvailable(const QString& pWhat)
-{
-    showInfo(translateText(QStringLiteral("%1 is not available in this build.")).arg(translateText(pWhat)));
-    return false;
-}
-
 bool TORGPluginController::showOrganizerDialog()
 {
     TORGGlobal& global = globals();

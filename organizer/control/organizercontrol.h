@@ -102,7 +102,6 @@ private:
     void configureReportModule();
     // Moves the header discounts older versions kept in the document into the current basket's header calculation.
     void transferLegacyHeaderDiscounts();
-    bool notAvailable(const QString& pWhat);
 
     TXQBPlugin* FPlugin;
     std::unique_ptr<TRolvaneDiscounts> FRvlnDscnts;
