@@ -68,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini->SaveBinary(file);
     auto again = TIniFile32::CreateCached(file, false, false);
     FUZZ_CHECK(again->Binary(), "the saved file is in the binary form");
-    // The binary form keeps a zero-terminated text: a NUL character ends it by the format.
-    if (!ini->FileBuffer().join(QString()).contains(QChar(u'\0')))
+    // The binary form keeps a zero-terminated UTF-8 text: a NUL character ends it by the format, and a lone
+    // surrogate of a broken UTF-16 file has no UTF-8 form.
+    const QString text = ini->FileBuffer().join(QString());
+    if (!text.contains(QChar(u'\0')) && text.isValidUtf16())
         FUZZ_CHECK(fuzzing::contentOf(*again) == content, "the binary form loads to the same content");
     return 0;
 }
